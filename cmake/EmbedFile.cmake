@@ -1,0 +1,7 @@
+file(READ "${INPUT}" hex HEX)
+string(LENGTH "${hex}" hex_len)
+math(EXPR size "${hex_len} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "(0x[0-9a-f][0-9a-f],){16}" "\\0\n  " bytes "${bytes}")
+file(WRITE "${OUT_H}" "#pragma once\n#include <cstdint>\n#include <span>\n\nnamespace vantorell::assets {\nextern const std::span<const std::uint8_t> ${SYMBOL};\n}\n")
+file(WRITE "${OUT_CPP}" "#include \"assets/${SYMBOL}.h\"\n\nnamespace vantorell::assets {\nnamespace {\nconst std::uint8_t data[${size} + 1] = {\n  ${bytes}0x00};\n}\nconst std::span<const std::uint8_t> ${SYMBOL}{data, ${size}};\n}\n")

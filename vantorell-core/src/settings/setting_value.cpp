@@ -1,0 +1,1 @@
+#include "settings/setting_value.h"
