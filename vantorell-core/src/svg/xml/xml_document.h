@@ -45,11 +45,12 @@ struct Node {
     NodeId first_child = NO_NODE;
     NodeId last_child = NO_NODE;
     NodeId next_sibling = NO_NODE;
-    // Elements only.
+    // Elements only (a processing instruction keeps its target in local_name).
     std::string namespace_uri;
     std::string local_name;
     std::vector<Attribute> attributes;  // in source order
-    // Text nodes: the characters with references resolved.
+    // Text nodes: the characters with references resolved; comments: their content;
+    // processing instructions: their data.
     std::string text;
 };
 
