@@ -1,0 +1,238 @@
+#include "svg/render_tree.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "svg/render_tree_impl.h"
+
+namespace vantorell::svg {
+namespace {
+
+constexpr double DPI = 96.0;
+constexpr float DEFAULT_SIDE = 100.0f;
+// Root font size for lengths in em and ex on the root element.
+constexpr double DEFAULT_FONT_SIZE = 12.0;
+// Boxes are measured at 1/256 of a drawing unit, coarser for drawings so large that the
+// recording would leave cairo's fixed-point range.
+constexpr double MEASURE_SCALE = 256.0;
+constexpr double MEASURE_LIMIT = 1 << 20;
+
+bool is_svg_element(const xml::Node& node, std::string_view local_name) {
+    return node.kind == xml::NodeKind::Element && node.local_name == local_name &&
+           node.namespace_uri == xml::SVG_NAMESPACE;
+}
+
+// The outermost elements of the face's metadata (local name `vantorell`, any namespace).
+std::vector<xml::NodeId> metadata_roots(const xml::Document& document) {
+    std::vector<xml::NodeId> roots;
+    for (xml::NodeId id = 0; id < document.size();) {
+        const xml::Node& node = document.node(id);
+        if (node.kind == xml::NodeKind::Element && node.local_name == "vantorell") {
+            roots.push_back(id);
+            id = document.subtree_end(id);
+        } else {
+            ++id;
+        }
+    }
+    return roots;
+}
+
+// The text the SVG library parses: the metadata cut out (a metadata tag that carries the id of
+// a drawing group would otherwise take that id over), and without fonts also every text
+// element, so that text draws nothing and never loads the fonts.
+std::string drawing_text(std::string_view text, const xml::Document& document,
+                         const std::vector<xml::NodeId>& metadata, bool with_fonts) {
+    std::vector<xml::SourceRange> cuts;
+    for (xml::NodeId id : metadata) cuts.push_back(document.node(id).range);
+    if (!with_fonts) {
+        for (xml::NodeId id = 0; id < document.size();) {
+            if (is_svg_element(document.node(id), "text")) {
+                cuts.push_back(document.node(id).range);
+                id = document.subtree_end(id);
+            } else {
+                ++id;
+            }
+        }
+    }
+    if (cuts.empty()) return std::string(text);
+    std::sort(cuts.begin(), cuts.end(),
+              [](const xml::SourceRange& a, const xml::SourceRange& b) { return a.start < b.start; });
+    std::string out;
+    out.reserve(text.size());
+    std::size_t position = 0;
+    for (const xml::SourceRange& cut : cuts) {
+        if (cut.start < position) continue;  // inside a cut already made
+        out.append(text.substr(position, cut.start - position));
+        position = cut.end;
+    }
+    out.append(text.substr(position));
+    return out;
+}
+
+std::string take_message(GError* error, std::string_view fallback) {
+    GErrorPtr owned(error);
+    if (owned && owned->message != nullptr) return owned->message;
+    return std::string(fallback);
+}
+
+Result<GObjectPtr<RsvgHandle>> load_handle(std::string_view text) {
+    GObjectPtr<GInputStream> stream(
+        g_memory_input_stream_new_from_data(text.data(), static_cast<gssize>(text.size()), nullptr));
+    GError* error = nullptr;
+    // No base file: the face may not reach into the file system for images or styles.
+    GObjectPtr<RsvgHandle> handle(rsvg_handle_new_from_stream_sync(
+        stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
+    if (!handle) return make_error(take_message(error, "SVG could not be loaded"));
+    if (error != nullptr) g_error_free(error);
+    rsvg_handle_set_dpi(handle.get(), DPI);
+    return handle;
+}
+
+// One side of the drawing: the root's own width or height when it has one (a percentage of
+// the viewBox side, or of 100 without a viewBox), else the viewBox side, else 100.
+float drawing_side(bool has_attribute, const RsvgLength& length, bool has_view_box,
+                   double view_box_side) {
+    const double base = has_view_box ? view_box_side : DEFAULT_SIDE;
+    if (!has_attribute) return static_cast<float>(base);
+    double value = length.length;
+    switch (length.unit) {
+        case RSVG_UNIT_PERCENT: value *= base; break;
+        case RSVG_UNIT_PX: break;
+        case RSVG_UNIT_EM: value *= DEFAULT_FONT_SIZE; break;
+        case RSVG_UNIT_EX: value *= DEFAULT_FONT_SIZE / 2.0; break;
+        case RSVG_UNIT_IN: value *= DPI; break;
+        case RSVG_UNIT_CM: value *= DPI / 2.54; break;
+        case RSVG_UNIT_MM: value *= DPI / 25.4; break;
+        case RSVG_UNIT_PT: value *= DPI / 72.0; break;
+        case RSVG_UNIT_PC: value *= DPI / 6.0; break;
+        default: break;
+    }
+    return static_cast<float>(value);
+}
+
+bool usable_side(float side) { return std::isfinite(side) && side > 0.0f; }
+
+Result<RenderTree> parse_tree(std::string_view text, bool with_fonts) {
+    auto document = xml::Document::parse(text);
+    if (!document.ok()) {
+        // The SVG library's own description of the fault, when it finds one.
+        auto handle = load_handle(text);
+        if (!handle.ok()) return std::move(handle).take_error();
+        return std::move(document).take_error();
+    }
+
+    auto impl = std::make_unique<RenderTree::Impl>();
+    impl->metadata_roots = metadata_roots(*document);
+    if (with_fonts) impl->fonts = shared_font_database();
+    auto handle = load_handle(drawing_text(text, *document, impl->metadata_roots, with_fonts));
+    if (!handle.ok()) return std::move(handle).take_error();
+    impl->handle = std::move(*handle);
+
+    gboolean has_width = FALSE, has_height = FALSE, has_view_box = FALSE;
+    RsvgLength width{}, height{};
+    RsvgRectangle view_box{};
+    rsvg_handle_get_intrinsic_dimensions(impl->handle.get(), &has_width, &width, &has_height,
+                                         &height, &has_view_box, &view_box);
+    // The library reports a width and height even when the root has none.
+    const xml::NodeId root = document->root_element();
+    has_width = root != xml::NO_NODE && document->attribute_value(root, "width").has_value();
+    has_height = root != xml::NO_NODE && document->attribute_value(root, "height").has_value();
+    impl->width = drawing_side(has_width, width, has_view_box, view_box.width);
+    impl->height = drawing_side(has_height, height, has_view_box, view_box.height);
+    if (!usable_side(impl->width) || !usable_side(impl->height)) {
+        return make_error("SVG has an invalid size");
+    }
+    impl->document = std::move(*document);
+    return RenderTree(std::move(impl));
+}
+
+}  // namespace
+
+xml::NodeId RenderTree::Impl::find(std::string_view id) const {
+    if (id.empty()) return xml::NO_NODE;
+    auto metadata = metadata_roots.begin();
+    for (xml::NodeId node = 0; node < document.size();) {
+        if (metadata != metadata_roots.end() && node == *metadata) {
+            node = document.subtree_end(node);
+            ++metadata;
+            continue;
+        }
+        if (document.node(node).kind == xml::NodeKind::Element &&
+            document.attribute_value(node, "id") == id) {
+            return node;
+        }
+        ++node;
+    }
+    return xml::NO_NODE;
+}
+
+std::string RenderTree::Impl::layer_name(std::string_view id) {
+    std::string name;
+    name.reserve(id.size() + 1);
+    name += '#';
+    name += id;
+    return name;
+}
+
+RenderTree::RenderTree(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+RenderTree::RenderTree(RenderTree&&) noexcept = default;
+RenderTree& RenderTree::operator=(RenderTree&&) noexcept = default;
+RenderTree::~RenderTree() = default;
+
+float RenderTree::width() const { return impl_->width; }
+float RenderTree::height() const { return impl_->height; }
+
+bool RenderTree::contains(std::string_view id) const { return impl_->find(id) != xml::NO_NODE; }
+
+bool RenderTree::is_group(std::string_view id) const {
+    const xml::NodeId node = impl_->find(id);
+    return node != xml::NO_NODE && is_svg_element(impl_->document.node(node), "g");
+}
+
+std::optional<BoundingBox> RenderTree::bounding_box(std::string_view id) const {
+    if (impl_->find(id) == xml::NO_NODE) return std::nullopt;
+    // The SVG library's own box ignores clip paths and is loose under rotation, so the
+    // group's drawing is recorded and its ink measured. The recording reports whole device
+    // units: record at a scale for a fine box, small enough to stay in cairo's fixed point.
+    double scale = MEASURE_SCALE;
+    const double side = std::max(impl_->width, impl_->height);
+    while (scale > 1.0 && scale * side > MEASURE_LIMIT) scale /= 2.0;
+
+    CairoSurface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    {
+        CairoContext cr(cairo_create(recording.get()));
+        cairo_scale(cr.get(), scale, scale);
+        const RsvgRectangle viewport = impl_->viewport();
+        GError* error = nullptr;
+        const bool drawn = rsvg_handle_render_layer(impl_->handle.get(), cr.get(),
+                                                    Impl::layer_name(id).c_str(), &viewport,
+                                                    &error);
+        if (error != nullptr) g_error_free(error);
+        if (!drawn || cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    }
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(recording.get(), &x, &y, &w, &h);
+    if (!(w > 0.0) || !(h > 0.0)) return std::nullopt;
+    BoundingBox box{static_cast<float>(x / scale), static_cast<float>(y / scale),
+                    static_cast<float>((x + w) / scale), static_cast<float>((y + h) / scale)};
+    if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) ||
+        !std::isfinite(box.bottom)) {
+        return std::nullopt;
+    }
+    return box;
+}
+
+Result<RenderTree> parse_svg(std::string_view text) {
+    const bool has_text = text.find("<text") != std::string_view::npos ||
+                          text.find("<tspan") != std::string_view::npos;
+    return parse_tree(text, has_text);
+}
+
+Result<RenderTree> parse_svg_without_fonts(std::string_view text) {
+    return parse_tree(text, false);
+}
+
+}  // namespace vantorell::svg

@@ -1,0 +1,37 @@
+#pragma once
+
+// What a RenderTree holds; seen only by this module's rasterisers.
+
+#include <librsvg/rsvg.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svg/cairo_handles.h"
+#include "svg/font_database.h"
+#include "svg/render_tree.h"
+#include "svg/xml/xml_document.h"
+
+namespace vantorell::svg {
+
+struct RenderTree::Impl {
+    GObjectPtr<RsvgHandle> handle;
+    // Of the text as written; elements inside the face's metadata are not part of the drawing.
+    xml::Document document;
+    std::vector<xml::NodeId> metadata_roots;
+    float width = 0;
+    float height = 0;
+    // Kept alive for the texts laid out with it.
+    std::shared_ptr<const FontDatabase> fonts;
+
+    // The first element of the drawing in document order with this id, or NO_NODE.
+    xml::NodeId find(std::string_view id) const;
+    // The viewport that maps the drawing onto drawing units.
+    RsvgRectangle viewport() const { return {0, 0, width, height}; }
+    // The SVG library's name for the element with this id.
+    static std::string layer_name(std::string_view id);
+};
+
+}  // namespace vantorell::svg
