@@ -7,6 +7,7 @@
 #include <string>
 
 #include "svg/render_tree_impl.h"
+#include "svg/text_surgery.h"
 
 namespace vantorell::svg {
 namespace {
@@ -57,19 +58,7 @@ std::string drawing_text(std::string_view text, const xml::Document& document,
             }
         }
     }
-    if (cuts.empty()) return std::string(text);
-    std::sort(cuts.begin(), cuts.end(),
-              [](const xml::SourceRange& a, const xml::SourceRange& b) { return a.start < b.start; });
-    std::string out;
-    out.reserve(text.size());
-    std::size_t position = 0;
-    for (const xml::SourceRange& cut : cuts) {
-        if (cut.start < position) continue;  // inside a cut already made
-        out.append(text.substr(position, cut.start - position));
-        position = cut.end;
-    }
-    out.append(text.substr(position));
-    return out;
+    return cut_ranges(text, std::move(cuts));
 }
 
 std::string take_message(GError* error, std::string_view fallback) {
