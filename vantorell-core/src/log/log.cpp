@@ -1,83 +1,87 @@
-// Minimal logger: errors to standard error, and every record to the live test captures.
-// (Replaced by the configurable logger.)
+// The process-wide dispatch: the installed logger and the live test captures.
 #include "log/log.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "log/capture.h"
+#include "log/dispatch.h"
+#include "log/logger.h"
 
 namespace vantorell::log {
 namespace {
 
-std::mutex& captures_mutex() {
-    static std::mutex m;
-    return m;
-}
-std::vector<LogCapture*>& captures() {
-    static std::vector<LogCapture*> c;
-    return c;
+struct Dispatch {
+    std::mutex mutex;
+    std::shared_ptr<const Logger> logger;
+    std::vector<LogCapture*> captures;
+    // The most verbose level anything wants, so that a disabled call costs one load.
+    std::atomic<int> max_level{0};
+
+    void update_max_level() {
+        int level = captures.empty() ? static_cast<int>(logger->max_level())
+                                     : static_cast<int>(LevelFilter::Trace);
+        max_level.store(level, std::memory_order_relaxed);
+    }
+};
+
+Dispatch& dispatch() {
+    // Never destroyed: threads may still log while the process exits. Until the entry
+    // installs its logger, errors go to standard error.
+    static Dispatch* d = [] {
+        auto* created = new Dispatch;
+        created->logger = Logger::create(Environment{});
+        created->update_max_level();
+        return created;
+    }();
+    return *d;
 }
 
 }  // namespace
 
-bool enabled(Level level, std::string_view) {
-    std::lock_guard lock(captures_mutex());
-    return level == Level::Error || !captures().empty();
+void install(std::unique_ptr<Logger> logger) {
+    Dispatch& d = dispatch();
+    std::lock_guard lock(d.mutex);
+    d.logger = std::move(logger);
+    d.update_max_level();
+}
+
+bool enabled(Level level, std::string_view target) {
+    Dispatch& d = dispatch();
+    if (static_cast<int>(level) > d.max_level.load(std::memory_order_relaxed)) return false;
+    std::lock_guard lock(d.mutex);
+    return !d.captures.empty() || d.logger->enabled(level, target);
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
+    auto now = std::chrono::system_clock::now();
+    Dispatch& d = dispatch();
+    std::shared_ptr<const Logger> logger;
     {
-        std::lock_guard lock(captures_mutex());
-        for (LogCapture* c : captures()) c->add(level, target, message);
+        std::lock_guard lock(d.mutex);
+        for (LogCapture* c : d.captures) c->add(level, target, message);
+        logger = d.logger;
     }
-    if (level == Level::Error) {
-        std::string line = fmt::format("[ERROR {}] {}\n", target, message);
-        std::fwrite(line.data(), 1, line.size(), stderr);
-    }
+    logger->write(level, target, message, now);
 }
 
-LogCapture::LogCapture() {
-    std::lock_guard lock(captures_mutex());
-    captures().push_back(this);
+void attach_capture(LogCapture* capture) {
+    Dispatch& d = dispatch();
+    std::lock_guard lock(d.mutex);
+    d.captures.push_back(capture);
+    d.update_max_level();
 }
 
-LogCapture::~LogCapture() {
-    std::lock_guard lock(captures_mutex());
-    auto& c = captures();
-    c.erase(std::remove(c.begin(), c.end(), this), c.end());
-}
-
-void LogCapture::add(Level level, std::string_view target, std::string_view message) {
-    std::lock_guard lock(mutex_);
-    records_.push_back(Record{level, std::string(target), std::string(message)});
-}
-
-std::vector<Record> LogCapture::records() const {
-    std::lock_guard lock(mutex_);
-    return records_;
-}
-
-std::vector<std::string> LogCapture::messages() const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (const Record& r : records_) out.push_back(r.message);
-    return out;
-}
-
-std::vector<std::string> LogCapture::messages(Level level) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (const Record& r : records_)
-        if (r.level == level) out.push_back(r.message);
-    return out;
-}
-
-void LogCapture::clear() {
-    std::lock_guard lock(mutex_);
-    records_.clear();
+void detach_capture(LogCapture* capture) {
+    Dispatch& d = dispatch();
+    std::lock_guard lock(d.mutex);
+    auto& c = d.captures;
+    c.erase(std::remove(c.begin(), c.end(), capture), c.end());
+    d.update_max_level();
 }
 
 }  // namespace vantorell::log

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "settings/rgb.h"
+#include "settings/unicode_whitespace.h"
 
 namespace vantorell {
 
@@ -19,16 +20,20 @@ enum class SettingKind { Boolean, Color, TimeFormat, Number };
 // A tagged setting value; small and freely copied.
 class SettingValue {
 public:
-    static SettingValue boolean(bool v) { return SettingValue(Payload(std::in_place_index<0>, v)); }
-    static SettingValue color(Rgb v) { return SettingValue(Payload(std::in_place_index<1>, v)); }
-    static SettingValue time_format(TimeFormat v) {
+    static constexpr SettingValue boolean(bool v) {
+        return SettingValue(Payload(std::in_place_index<0>, v));
+    }
+    static constexpr SettingValue color(Rgb v) {
+        return SettingValue(Payload(std::in_place_index<1>, v));
+    }
+    static constexpr SettingValue time_format(TimeFormat v) {
         return SettingValue(Payload(std::in_place_index<2>, v));
     }
-    static SettingValue number(std::int32_t v) {
+    static constexpr SettingValue number(std::int32_t v) {
         return SettingValue(Payload(std::in_place_index<3>, v));
     }
 
-    SettingKind kind() const { return static_cast<SettingKind>(payload_.index()); }
+    constexpr SettingKind kind() const { return static_cast<SettingKind>(payload_.index()); }
 
     std::optional<bool> as_bool() const;
     std::optional<Rgb> as_color() const;
@@ -39,7 +44,7 @@ public:
 
 private:
     using Payload = std::variant<bool, Rgb, TimeFormat, std::int32_t>;
-    explicit SettingValue(Payload p) : payload_(p) {}
+    explicit constexpr SettingValue(Payload p) : payload_(p) {}
     Payload payload_;
 };
 
@@ -51,8 +56,8 @@ struct SettingDef {
     std::int32_t minimum = 0;  // Number only, inclusive
     std::int32_t maximum = 0;  // Number only, inclusive
 
-    SettingKind kind() const { return default_.kind(); }
-    SettingValue default_value() const { return default_; }
+    constexpr SettingKind kind() const { return default_.kind(); }
+    constexpr SettingValue default_value() const { return default_; }
 };
 
 // A clock's settings in dialog, saving and defaults order; keys are unique.
@@ -65,9 +70,6 @@ std::optional<TimeFormat> parse_time_format(std::string_view text);
 std::optional<std::int32_t> parse_int(std::string_view text);
 std::optional<SettingValue> parse_setting_value(const SettingDef& def, std::string_view text);
 std::string kind_description(const SettingDef& def);
-
-// Removes Unicode White_Space from both ends of UTF-8 text.
-std::string_view trim_unicode_whitespace(std::string_view text);
 
 // Debug forms, as written into log messages: "Hours12", "Number(90)", "Color((255, 0, 0))".
 std::string debug_string(TimeFormat format);
