@@ -1,0 +1,335 @@
+#include "svg/rasterize.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "svg/fit.h"
+#include "svg/text_surgery.h"
+
+namespace vantorell::svg {
+namespace {
+
+std::string drawing(const std::string& body, const std::string& size = "width='10' height='10'") {
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " +
+           size + ">" + body + "</svg>";
+}
+
+RenderTree parsed(const std::string& svg) {
+    auto tree = parse_svg(svg);
+    if (!tree.ok()) {
+        ADD_FAILURE() << tree.error();
+        return std::move(*parse_svg(drawing("")));
+    }
+    return std::move(*tree);
+}
+
+std::array<std::uint8_t, 4> pixel(const Pixmap& pixmap, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = pixmap.data().data() + y * pixmap.stride() + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool transparent(const Pixmap& pixmap) {
+    for (std::uint8_t byte : pixmap.data()) {
+        if (byte != 0) return false;
+    }
+    return true;
+}
+
+TEST(FitDrawing, SizesAndScale) {
+    struct Case {
+        float width, height;
+        std::uint32_t box_width, box_height;
+        std::uint32_t out_width, out_height;
+    };
+    const Case cases[] = {
+        {360, 360, 1080, 720, 720, 720},
+        {360, 360, 500, 1000, 499, 499},  // 500/360*360 is just below 500 in float
+        {360, 180, 100, 100, 100, 50},
+        {1000000, 1, 100, 100, 100, 1},   // a sliver still gets one row
+        {1, 1000000, 100, 100, 1, 100},
+        {10, 10, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const Fit fit = fit_drawing(c.width, c.height, c.box_width, c.box_height);
+        EXPECT_EQ(fit.width, c.out_width) << c.width << "x" << c.height;
+        EXPECT_EQ(fit.height, c.out_height) << c.width << "x" << c.height;
+    }
+    EXPECT_FLOAT_EQ(fit_drawing(360, 360, 1080, 720).scale, 2.0f);
+    EXPECT_FLOAT_EQ(fit_drawing(NAN, 10, 100, 50).scale, 5.0f);  // a NaN ratio loses
+}
+
+TEST(SaturateToU32, Table) {
+    EXPECT_EQ(saturate_to_u32(-1.0f), 0u);
+    EXPECT_EQ(saturate_to_u32(NAN), 0u);
+    EXPECT_EQ(saturate_to_u32(2.9f), 2u);
+    EXPECT_EQ(saturate_to_u32(4294967040.0f), 4294967040u);
+    EXPECT_EQ(saturate_to_u32(5e9f), 4294967295u);
+    EXPECT_EQ(saturate_to_u32(INFINITY), 4294967295u);
+}
+
+TEST(ParseSvg, DrawingSize) {
+    struct Case {
+        const char* name;
+        std::string size;
+        float width, height;
+    };
+    const std::vector<Case> cases = {
+        {"width and height", "width='360' height='200'", 360, 200},
+        {"viewBox only", "viewBox='-180 -180 360 240'", 360, 240},
+        {"nothing", "", 100, 100},
+        {"one side missing", "width='50' viewBox='0 0 20 40'", 50, 40},
+        {"percentages of the viewBox", "width='50%' height='100%' viewBox='0 0 20 40'", 10, 40},
+        {"percentage without viewBox", "width='50%' height='10'", 50, 10},
+        {"absolute units at 96 dpi", "width='1in' height='72pt'", 96, 96},
+        {"millimetres", "width='25.4mm' height='2.54cm'", 96, 96},
+        // Values the SVG library refuses count as missing.
+        {"negative width", "width='-5' height='10'", 100, 10},
+        {"width beyond float", "width='1e39' height='10'", 100, 10},
+    };
+    for (const Case& c : cases) {
+        const auto tree = parse_svg(drawing("", c.size));
+        ASSERT_TRUE(tree.ok()) << c.name << ": " << tree.error();
+        EXPECT_FLOAT_EQ(tree->width(), c.width) << c.name;
+        EXPECT_FLOAT_EQ(tree->height(), c.height) << c.name;
+    }
+}
+
+TEST(ParseSvg, RefusesBrokenAndDegenerateDrawings) {
+    const std::vector<std::string> texts = {
+        "",
+        "not xml",
+        "<svg xmlns='http://www.w3.org/2000/svg'><g></svg>",
+        drawing("", "width='0' height='10'"),
+        drawing("", "viewBox='0 0 0 10'"),
+    };
+    for (const std::string& text : texts) {
+        EXPECT_FALSE(parse_svg(text).ok()) << text;
+        EXPECT_FALSE(parse_svg_without_fonts(text).ok()) << text;
+    }
+    const auto result = rasterize_svg("<svg", 10, 10);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().starts_with("Failed to parse SVG: ")) << result.error();
+}
+
+TEST(RasterizeSvg, PremultipliedRgbaAtTheFitScale) {
+    const std::string svg = drawing(
+        "<rect width='5' height='5' fill='#ff8000'/>"
+        "<rect x='5' width='5' height='5' fill='#0000ff' fill-opacity='0.5'/>");
+    const auto pixmap = rasterize_svg(svg, 40, 20);
+    ASSERT_TRUE(pixmap.ok()) << pixmap.error();
+    EXPECT_EQ(pixmap->width(), 20u);
+    EXPECT_EQ(pixmap->height(), 20u);
+    EXPECT_EQ(pixel(*pixmap, 2, 2), (std::array<std::uint8_t, 4>{255, 128, 0, 255}));
+    EXPECT_EQ(pixel(*pixmap, 15, 5), (std::array<std::uint8_t, 4>{0, 0, 128, 128}));
+    EXPECT_EQ(pixel(*pixmap, 5, 15), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+}
+
+TEST(RasterizeSvg, MapsTheViewBox) {
+    const std::string svg = drawing("<rect x='-5' y='-5' width='5' height='5' fill='#fff'/>",
+                                    "width='10' height='10' viewBox='-5 -5 10 10'");
+    const auto pixmap = rasterize_svg(svg, 10, 10);
+    ASSERT_TRUE(pixmap.ok());
+    EXPECT_EQ(pixel(*pixmap, 2, 2)[3], 255);
+    EXPECT_EQ(pixel(*pixmap, 7, 7)[3], 0);
+}
+
+TEST(RasterizeSvg, SliverAndOversizedImages) {
+    const auto sliver = rasterize_svg(drawing("<rect width='1000' height='1' fill='#fff'/>",
+                                              "width='1000' height='1'"), 100, 100);
+    ASSERT_TRUE(sliver.ok());
+    EXPECT_EQ(sliver->width(), 100u);
+    EXPECT_EQ(sliver->height(), 1u);
+
+    const auto huge = rasterize_svg(drawing(""), 40000, 40000);
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.error(), "Failed to create pixmap");
+}
+
+TEST(RasterizeSvg, TextElementsDrawNothingWithoutFonts) {
+    // No "<text" in the text: parsed without the font database.
+    const std::string svg = drawing(
+        "<s:text xmlns:s='http://www.w3.org/2000/svg' y='9' font-size='10'>MW</s:text>");
+    const auto pixmap = rasterize_svg(svg, 10, 10);
+    ASSERT_TRUE(pixmap.ok());
+    EXPECT_TRUE(transparent(*pixmap));
+}
+
+const std::string PLACED = drawing(
+    "<defs><clipPath id='clip'><rect width='8' height='8'/></clipPath></defs>"
+    "<rect id='other' x='6' y='6' width='4' height='4' fill='#0f0'/>"
+    "<g transform='translate(1 2) rotate(10)' opacity='0.8' clip-path='url(#clip)'>"
+    "<g id='part' transform='scale(1.5)'><rect width='4' height='3' fill='#f00'/></g></g>");
+
+TEST(RasterizeElement, LinesUpWithTheWholeDrawing) {
+    const RenderTree tree = parsed(PLACED);
+    const auto alone = rasterize_element(tree, "part", 37, 50);
+    ASSERT_TRUE(alone.ok()) << alone.error();
+    const auto without_other = remove_elements(PLACED, std::vector<std::string>{"other"});
+    const auto whole = rasterize_svg(*without_other, 37, 50);
+    ASSERT_TRUE(whole.ok());
+    ASSERT_EQ(alone->width(), whole->width());
+    ASSERT_EQ(alone->height(), whole->height());
+    EXPECT_EQ(alone->width(), 37u);
+    EXPECT_TRUE(std::equal(alone->data().begin(), alone->data().end(), whole->data().begin()));
+    EXPECT_FALSE(transparent(*alone));
+}
+
+TEST(RasterizeElement, Errors) {
+    const RenderTree tree = parsed(drawing(
+        "<defs><g id='defined'><rect width='2' height='2'/></g></defs>"
+        "<rect id='path' width='2' height='2'/>"
+        "<image id='image' width='2' height='2'/>"
+        "<s:text xmlns:s='http://www.w3.org/2000/svg' id='text'>1</s:text>"
+        "<g id='hidden' display='none'><rect width='2' height='2'/></g>"
+        "<g id='empty'/>"
+        "<g id='invisible'><rect width='2' height='2' fill='none'/></g>"
+        "<metadata><vantorell><g id='meta'><rect width='2' height='2'/></g></vantorell></metadata>"));
+    struct Case {
+        std::string id;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"missing", "Element 'missing' not found in SVG"},
+        {"", "Element '' not found in SVG"},
+        {"meta", "Element 'meta' not found in SVG"},
+        {"path", "Element 'path' must be a group <g>"},
+        {"image", "Element 'image' must be a group <g>"},
+        {"text", "Element 'text' must be a group <g>"},
+        {"hidden", "Element 'hidden' has no visible area"},
+        {"empty", "Element 'empty' has no visible area"},
+        {"defined", "Element 'defined' has no visible area"},
+        {"invisible", "Element 'invisible' has no visible area"},
+    };
+    for (const Case& c : cases) {
+        const auto element = rasterize_element(tree, c.id, 10, 10);
+        ASSERT_FALSE(element.ok()) << c.id;
+        EXPECT_EQ(element.error(), c.error);
+        const auto glyph = rasterize_glyph(tree, c.id, 1.0f);
+        ASSERT_FALSE(glyph.ok()) << c.id;
+        EXPECT_EQ(glyph.error(), c.error);
+    }
+}
+
+TEST(RasterizeElement, MetadataDoesNotCaptureTheDrawingsIds) {
+    const RenderTree tree = parsed(drawing(
+        "<metadata><vantorell><rotate id='hand' value='1'/></vantorell></metadata>"
+        "<g id='hand'><rect width='10' height='10' fill='#fff'/></g>"));
+    const auto pixmap = rasterize_element(tree, "hand", 10, 10);
+    ASSERT_TRUE(pixmap.ok()) << pixmap.error();
+    EXPECT_EQ(pixel(*pixmap, 5, 5), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+}
+
+TEST(BoundingBox, TightForRotatedClippedAndStrokedGroups) {
+    const RenderTree tree = parsed(drawing(
+        "<defs><clipPath id='c'><rect width='50' height='50'/></clipPath></defs>"
+        "<g id='rotated' transform='rotate(45 100 100)'><rect x='50' y='95' width='100' "
+        "height='10'/></g>"
+        "<g id='clipped' clip-path='url(#c)'><circle cx='50' cy='50' r='40'/></g>"
+        "<g id='stroked'><rect x='10' y='10' width='20' height='20' fill='none' stroke='#000' "
+        "stroke-width='4'/></g>"
+        "<g transform='translate(100 0)'><g id='moved'><rect width='10.25' height='5'/></g></g>",
+        "width='200' height='200'"));
+    struct Case {
+        const char* id;
+        BoundingBox box;
+    };
+    const float half_diagonal = 110.0f / std::sqrt(2.0f) / 2.0f;
+    const Case cases[] = {
+        {"rotated", {100 - half_diagonal, 100 - half_diagonal, 100 + half_diagonal,
+                     100 + half_diagonal}},
+        {"clipped", {10, 10, 50, 50}},
+        {"stroked", {8, 8, 32, 32}},
+        {"moved", {100, 0, 110.25f, 5}},
+    };
+    for (const Case& c : cases) {
+        const auto box = tree.bounding_box(c.id);
+        ASSERT_TRUE(box.has_value()) << c.id;
+        EXPECT_NEAR(box->left, c.box.left, 0.01) << c.id;
+        EXPECT_NEAR(box->top, c.box.top, 0.01) << c.id;
+        EXPECT_NEAR(box->right, c.box.right, 0.01) << c.id;
+        EXPECT_NEAR(box->bottom, c.box.bottom, 0.01) << c.id;
+    }
+    EXPECT_FALSE(tree.bounding_box("c").has_value());
+    EXPECT_FALSE(tree.bounding_box("nothing").has_value());
+}
+
+TEST(RasterizeGlyph, CropsToTheBoxAndFindsTheInk) {
+    // A barely visible square gives the box; one opaque unit square is the ink.
+    const RenderTree tree = parsed(drawing(
+        "<g transform='translate(20 30)'><g id='glyph'>"
+        "<rect width='10.25' height='8' fill='#fff' fill-opacity='0.05'/>"
+        "<rect x='3' y='4' width='1' height='1' fill='#fff'/></g></g>"
+        "<g id='faint'><rect width='4' height='4' fill='#fff' fill-opacity='0.05'/></g>",
+        "width='100' height='100'"));
+    const auto glyph = rasterize_glyph(tree, "glyph", 2.0f);
+    ASSERT_TRUE(glyph.ok()) << glyph.error();
+    EXPECT_EQ(glyph->pixmap.width(), 21u);
+    EXPECT_EQ(glyph->pixmap.height(), 16u);
+    EXPECT_EQ(glyph->origin, (Point{20, 30}));
+    EXPECT_EQ(glyph->ink_min, (Point{23, 34}));
+    EXPECT_EQ(glyph->ink_max, (Point{24, 35}));
+    EXPECT_EQ(pixel(glyph->pixmap, 6, 8), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+
+    const auto faint = rasterize_glyph(tree, "faint", 1.0f);
+    ASSERT_FALSE(faint.ok());
+    EXPECT_EQ(faint.error(), "Element 'faint' has no visible area");
+}
+
+TEST(RasterizeGlyph, RefusesOversizedAndEmptyImages) {
+    const RenderTree tree = parsed(drawing(
+        "<g id='wide'><rect width='5000' height='1' fill='#fff'/></g>"
+        "<g id='flat'><path d='M0 0H5' stroke='#fff' stroke-width='0'/></g>"
+        "<g id='far'><rect x='1e30' width='1e30' height='1' fill='#fff'/></g>",
+        "width='10' height='10'"));
+    struct Case {
+        const char* id;
+        float scale;
+    };
+    const Case cases[] = {
+        {"wide", 2.0f},          // 10000 pixels wide
+        {"wide", 1e30f},
+        {"wide", 0.0f},
+        {"wide", -1.0f},
+        {"wide", NAN},
+        {"flat", 1.0f},
+        {"far", 1.0f},
+    };
+    for (const Case& c : cases) {
+        const auto glyph = rasterize_glyph(tree, c.id, c.scale);
+        ASSERT_FALSE(glyph.ok()) << c.id << " " << c.scale;
+        EXPECT_EQ(glyph.error(), std::string("Element '") + c.id + "' has no visible area");
+    }
+    const auto fits = rasterize_glyph(tree, "wide", 1.5f);
+    ASSERT_TRUE(fits.ok()) << fits.error();
+    EXPECT_EQ(fits->pixmap.width(), 7500u);
+}
+
+TEST(RenderTree, ParsesOfOneTextAreIndependentAcrossThreads) {
+    const std::string svg = PLACED;
+    const auto reference = rasterize_element(parsed(svg), "part", 64, 64);
+    ASSERT_TRUE(reference.ok());
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                auto tree = parse_svg(svg);
+                auto pixmap = rasterize_element(*tree, "part", 64, 64);
+                if (!pixmap.ok() || !std::equal(pixmap->data().begin(), pixmap->data().end(),
+                                                reference->data().begin())) {
+                    ++wrong[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace vantorell::svg
