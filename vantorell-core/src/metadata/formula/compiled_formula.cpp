@@ -1,0 +1,164 @@
+#include "metadata/formula/compiled_formula.h"
+
+#include "metadata/formula/engine/evaluate.h"
+#include "metadata/formula/translate.h"
+#include "settings/setting_value.h"
+
+namespace vantorell {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> TIME_VARIABLES = {"hour", "hour12", "minute", "second",
+                                                            "millisecond"};
+
+expr::Value option_value(const SettingValue& value) {
+    switch (value.kind()) {
+        case SettingKind::Boolean:
+            return expr::Value::boolean(*value.as_bool());
+        case SettingKind::Color:
+            return expr::Value::string(format_color(*value.as_color()));
+        case SettingKind::TimeFormat:
+            return expr::Value::integer(*value.as_time_format() == TimeFormat::Hours12 ? 12 : 24);
+        case SettingKind::Number:
+            return expr::Value::integer(*value.as_number());
+    }
+    return expr::Value::empty();
+}
+
+std::string replace_double_underscores(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 1 < text.size() && text[i + 1] == '_') {
+            out += '$';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A text that is a colour: "#" first and accepted by parse_color.
+std::optional<Rgb> colour_text(const expr::Value& value) {
+    if (!value.is_string()) return std::nullopt;
+    const std::string& text = value.as_string();
+    if (text.empty() || text[0] != '#') return std::nullopt;
+    return parse_color(text);
+}
+
+}  // namespace
+
+FormulaVariables formula_variables(const SettingsMap& options) {
+    FormulaVariables variables;
+    variables.reserve(options.size());
+    for (const auto& [key, value] : options) variables.emplace_back(key, option_value(value));
+    return variables;
+}
+
+std::string formula_error_message(const expr::EngineError& error) {
+    if (error.kind == expr::ErrorKind::VariableIdentifierNotFound) {
+        const std::string& x = error.text;
+        if (x.size() >= 2 && x.starts_with("__")) return "unknown variable $" + x.substr(2);
+        return "unknown name " + x + ": variables are written with $, such as $hour";
+    }
+    return replace_double_underscores(expr::error_text(error));
+}
+
+FormulaContext::FormulaContext(const std::optional<ClockTime>& time,
+                               const FormulaVariables& variables)
+    : variables_(variables) {
+    if (time) {
+        time_ = std::array<std::int64_t, 5>{time->hour, (time->hour + 11) % 12 + 1, time->minute,
+                                            time->second, time->millisecond};
+    }
+}
+
+std::optional<expr::Value> FormulaContext::get_value(std::string_view identifier) const {
+    if (!identifier.starts_with("__")) return std::nullopt;
+    const std::string_view name = identifier.substr(2);
+    if (time_) {
+        for (std::size_t i = 0; i < TIME_VARIABLES.size(); ++i) {
+            if (name == TIME_VARIABLES[i]) return expr::Value::integer((*time_)[i]);
+        }
+    }
+    for (const auto& [key, value] : variables_) {
+        if (key == name) return value;
+    }
+    return std::nullopt;
+}
+
+expr::Fallible<expr::Value> FormulaContext::call_function(std::string_view identifier,
+                                                          const expr::Value& argument) const {
+    static constexpr std::array<std::pair<ColorFunction, std::size_t>, 3> functions = {{
+        {ColorFunction::Mix, 2},
+        {ColorFunction::Darken, 1},
+        {ColorFunction::Lighten, 1},
+    }};
+    for (std::size_t f = 0; f < functions.size(); ++f) {
+        if (identifier != COLOR_FUNCTION_USAGE[f].first) continue;
+        const auto [function, colour_count] = functions[f];
+        auto misuse = [&] {
+            return expr::EngineError::custom("write " + std::string(COLOR_FUNCTION_USAGE[f].second));
+        };
+        if (!argument.is_tuple() || argument.as_tuple().size() != colour_count + 1) return misuse();
+        const expr::Tuple& items = argument.as_tuple();
+        std::array<Rgb, 2> colours{};
+        for (std::size_t i = 0; i < colour_count; ++i) {
+            const auto colour = colour_text(items[i]);
+            if (!colour) return misuse();
+            colours[i] = *colour;
+        }
+        const expr::Value& share = items[colour_count];
+        if (!share.is_number()) return misuse();
+        const Rgb result = apply_color_function(
+            function, std::span<const Rgb>(colours.data(), colour_count), share.as_number());
+        return expr::Value::string(format_color(result));
+    }
+    return expr::EngineError::with_text(expr::ErrorKind::FunctionIdentifierNotFound,
+                                        std::string(identifier));
+}
+
+Result<FormulaValue> CompiledFormula::evaluate(const std::optional<ClockTime>& time) const {
+    const FormulaContext context(time, variables_);
+    expr::Fallible<expr::Value> result = expr::evaluate(tree_, context);
+    if (!result.ok()) return make_error(formula_error_message(result.error()));
+    const expr::Value& value = *result;
+    switch (value.kind()) {
+        case expr::ValueKind::Float:
+            return FormulaValue::number(value.as_float());
+        case expr::ValueKind::Int:
+            return FormulaValue::number(static_cast<double>(value.as_int()));
+        case expr::ValueKind::Boolean:
+            return FormulaValue::boolean(value.as_boolean());
+        case expr::ValueKind::String:
+            if (const auto colour = colour_text(value)) return FormulaValue::color(*colour);
+            return make_error("gives the text " + quoted_literal(value.as_string()) + ", not a value");
+        case expr::ValueKind::Tuple:
+        case expr::ValueKind::Empty:
+            break;
+    }
+    return make_error("gives no value");
+}
+
+bool CompiledFormula::uses_variable(std::string_view name) const {
+    for (const expr::TreeNode& node : tree_.nodes()) {
+        if (node.op != expr::Op::VariableRead && node.op != expr::Op::VariableWrite) continue;
+        const std::string& identifier = tree_.identifier(node);
+        if (identifier.size() == name.size() + 2 && identifier.starts_with("__") &&
+            std::string_view(identifier).substr(2) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Result<std::shared_ptr<const Formula>> compile_formula(std::string_view text,
+                                                       const SettingsMap& options) {
+    expr::Fallible<expr::OperatorTree> tree = expr::parse_expression(translate_formula(text));
+    if (!tree.ok()) return make_error(formula_error_message(tree.error()));
+    return std::shared_ptr<const Formula>(
+        std::make_shared<const CompiledFormula>(std::move(*tree), formula_variables(options)));
+}
+
+}  // namespace vantorell

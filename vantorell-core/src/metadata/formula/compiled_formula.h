@@ -1,0 +1,66 @@
+#pragma once
+
+// The compiled form of a formula: the engine's tree of the translated text and the face's
+// options as engine values.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "metadata/formula/engine/context.h"
+#include "metadata/formula/engine/operator_tree.h"
+#include "metadata/formula/formula.h"
+
+namespace vantorell {
+
+// The usage text of each colour function, shown when it is misused.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> COLOR_FUNCTION_USAGE = {{
+    {"mix", "mix(color, color, share)"},
+    {"darken", "darken(color, share)"},
+    {"lighten", "lighten(color, share)"},
+}};
+
+// One option as a formula variable: its name without "$" and its engine value.
+using FormulaVariables = std::vector<std::pair<std::string, expr::Value>>;
+
+// The options map as variables, in key order: truth values, colours as "#rrggbb", time
+// formats as 12 or 24, numbers as integers.
+FormulaVariables formula_variables(const SettingsMap& options);
+
+// An engine error as formula layers show it: unknown variables in the formula's own words,
+// every other text with "__" read back as "$".
+std::string formula_error_message(const expr::EngineError& error);
+
+// The variables and colour functions of one evaluation; built per evaluation and dropped
+// after it, so that evaluations share nothing they could change.
+class FormulaContext final : public expr::Context {
+public:
+    FormulaContext(const std::optional<ClockTime>& time, const FormulaVariables& variables);
+
+    std::optional<expr::Value> get_value(std::string_view identifier) const override;
+    expr::Fallible<expr::Value> call_function(std::string_view identifier,
+                                              const expr::Value& argument) const override;
+
+private:
+    // hour, hour12, minute, second, millisecond
+    std::optional<std::array<std::int64_t, 5>> time_;
+    const FormulaVariables& variables_;
+};
+
+class CompiledFormula final : public Formula {
+public:
+    CompiledFormula(expr::OperatorTree tree, FormulaVariables variables)
+        : tree_(std::move(tree)), variables_(std::move(variables)) {}
+
+    Result<FormulaValue> evaluate(const std::optional<ClockTime>& time) const override;
+    bool uses_variable(std::string_view name) const override;
+
+private:
+    const expr::OperatorTree tree_;
+    const FormulaVariables variables_;
+};
+
+}  // namespace vantorell

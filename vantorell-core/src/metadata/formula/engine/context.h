@@ -1,0 +1,31 @@
+#pragma once
+
+// What the program gives the engine for one evaluation: its variables and its functions.
+
+#include <optional>
+#include <string_view>
+
+#include "metadata/formula/engine/engine_error.h"
+
+namespace vantorell::expr {
+
+// Read-only: the engine never writes variables into it.
+class Context {
+public:
+    virtual ~Context() = default;
+    // The variable's value, or none when the identifier is not known.
+    virtual std::optional<Value> get_value(std::string_view identifier) const = 0;
+    // The result of a call; FunctionIdentifierNotFound lets the engine try its built-ins.
+    virtual Fallible<Value> call_function(std::string_view identifier, const Value& argument) const = 0;
+};
+
+// A context without variables or functions of its own.
+class EmptyContext final : public Context {
+public:
+    std::optional<Value> get_value(std::string_view) const override { return std::nullopt; }
+    Fallible<Value> call_function(std::string_view identifier, const Value&) const override {
+        return EngineError::with_text(ErrorKind::FunctionIdentifierNotFound, std::string(identifier));
+    }
+};
+
+}  // namespace vantorell::expr
