@@ -44,6 +44,7 @@ Dispatch& dispatch() {
 }  // namespace
 
 void install(std::unique_ptr<Logger> logger) {
+    if (!logger) return;
     Dispatch& d = dispatch();
     std::lock_guard lock(d.mutex);
     d.logger = std::move(logger);

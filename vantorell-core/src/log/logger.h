@@ -46,7 +46,8 @@ private:
     mutable std::mutex mutex_;  // one line at a time
 };
 
-// Makes logger the process's logger; records go through it from then on.
+// Makes logger the process's logger; records go through it from then on (a null logger
+// changes nothing).
 void install(std::unique_ptr<Logger> logger);
 
 // The program entry's set-up: the logger built from the process's environment, installed.
