@@ -102,7 +102,7 @@ TEST(MetadataTags, StyleActions) {
         "<option name='glass' value='true'/>"
         "<show id='ring ring_light' value='$glass' fade='300'/>"
         "<show id='  a   b a ' value='$hour &gt; 6'/>"
-        "<fill id='x' value='#ff0000'/>"
+        "<fill id='x&#xA0;y&#x2003;\xC3\xA9&#x200B;z' value='#ff0000'/>"
         "<tint id='t' from='ff8000' value='#0000ff'/>"
         "<tint id='u' from=' #FF8000 ' value='#0000ff'/>");
     ASSERT_EQ(metadata.style_actions.size(), 5u);
@@ -114,6 +114,8 @@ TEST(MetadataTags, StyleActions) {
     EXPECT_EQ(metadata.style_actions[1].ids, (std::vector<std::string>{"a", "b", "a"}));
     EXPECT_EQ(metadata.style_actions[1].value.source(), "$hour > 6");
     EXPECT_EQ(metadata.style_actions[2].kind, StyleKind::fill());
+    EXPECT_EQ(metadata.style_actions[2].ids,
+              (std::vector<std::string>{"x", "y", "\xC3\xA9\u200Bz"}));
     EXPECT_EQ(metadata.style_actions[3].kind, StyleKind::tint(Rgb{255, 128, 0}));
     EXPECT_EQ(metadata.style_actions[4].kind, StyleKind::tint(Rgb{255, 128, 0}));
 }

@@ -62,6 +62,27 @@ TEST(XmlDocument, AttributesInSourceOrderWithRawValueRanges) {
     EXPECT_EQ(doc.attribute_value(use, "b"), "1 & 2");
 }
 
+TEST(XmlDocument, AttributeRangesWithQuotesAndSpacingInsideTheTag) {
+    const std::string text = "<a b='x\"y' c=\"p'q\"\n\td\n=\n'1' xmlns:z='urn:z' e=''\n/>";
+    const Document doc = parse_ok(text);
+    const auto& atts = doc.node(doc.root_element()).attributes;
+    ASSERT_EQ(atts.size(), 4u);
+    const std::string_view raw[] = {"x\"y", "p'q", "1", ""};
+    for (std::size_t i = 0; i < atts.size(); ++i) {
+        EXPECT_EQ(slice(text, atts[i].value_range), raw[i]) << i;
+        EXPECT_EQ(atts[i].value, raw[i]) << i;
+    }
+    EXPECT_EQ(atts[3].local_name, "e");
+}
+
+TEST(XmlDocument, RangesCountTheByteOrderMarkAndIgnoreTheDeclaredEncoding) {
+    const std::string text = "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a v='\xC3\xA9'/>";
+    const Document doc = parse_ok(text);
+    const Node& a = doc.node(doc.root_element());
+    EXPECT_EQ(slice(text, a.range), "<a v='\xC3\xA9'/>");
+    EXPECT_EQ(a.attributes.at(0).value, "\xC3\xA9");
+}
+
 TEST(XmlDocument, AttributeValuesAreNormalised) {
     const std::string text = "<a v=\"x\ty\nz\"/>";
     const Document doc = parse_ok(text);
