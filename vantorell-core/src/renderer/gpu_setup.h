@@ -1,0 +1,33 @@
+#pragma once
+
+// The GPU side of the SVG renderer's set-up: instance, adapter, window surface, device
+// and queue, the surface configured for the window, and the first pipeline set.
+
+#include <memory>
+
+#include "clock_window.h"
+#include "renderer/create_error.h"
+#include "renderer/svg/pipelines.h"
+#include "renderer/webgpu/handle.h"
+#include "renderer/window_surface.h"
+#include "timing.h"
+
+namespace vantorell::renderer {
+
+struct GpuSetup {
+    gpu::Instance instance;
+    gpu::Adapter adapter;
+    gpu::Device device;
+    gpu::Queue queue;
+    std::shared_ptr<WindowSurface> surface;  // released before the device it holds
+    SurfaceConfig config;
+    std::shared_ptr<const ClockPipelines> pipelines;
+    WindowSize size;  // the window's inner size when the surface was configured
+};
+
+// Blocks until the graphics interface has answered; logs "GPU adapter: {} ({}, {})" and
+// the timer's steps for the set-up and "pipeline creation". A missing adapter or surface
+// is NoGpu, a failed device request Fatal.
+CreateResult<GpuSetup> set_up_gpu(const std::shared_ptr<ClockWindow>& window, PhaseTimer& timer);
+
+}  // namespace vantorell::renderer

@@ -1,0 +1,61 @@
+#include "sdl_clock_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <fmt/format.h>
+
+namespace vantorell {
+
+namespace {
+
+Result<SDL_SysWMinfo> x11_info(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {
+        return make_error(fmt::format("the window has no native handles: {}", SDL_GetError()));
+    }
+    if (info.subsystem != SDL_SYSWM_X11) return make_error("the window is not an X11 window");
+    return info;
+}
+
+}  // namespace
+
+SdlClockWindow::SdlClockWindow(SDL_Window* window) : window_(window), owner_(std::this_thread::get_id()) {}
+
+SdlClockWindow::~SdlClockWindow() {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+Result<NativeWindowHandle> SdlClockWindow::window_handle() const {
+    if (std::this_thread::get_id() != owner_) {
+        return make_error("the window handle is only available on the thread that created the window");
+    }
+    auto info = x11_info(window_);
+    if (!info.ok()) return std::move(info).take_error();
+    return NativeWindowHandle{static_cast<unsigned long>(info->info.x11.window)};
+}
+
+Result<NativeDisplayHandle> SdlClockWindow::display_handle() const {
+    auto info = x11_info(window_);
+    if (!info.ok()) return std::move(info).take_error();
+    return NativeDisplayHandle{info->info.x11.display};
+}
+
+WindowSize SdlClockWindow::inner_size() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    return WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
+double SdlClockWindow::scale_factor() const {
+    int logical_width = 0;
+    int logical_height = 0;
+    SDL_GetWindowSize(window_, &logical_width, &logical_height);
+    const WindowSize pixels = inner_size();
+    if (logical_width <= 0 || pixels.width == 0) return 1.0;
+    return static_cast<double>(pixels.width) / logical_width;
+}
+
+}  // namespace vantorell

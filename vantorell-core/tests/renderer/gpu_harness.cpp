@@ -1,0 +1,181 @@
+#include "gpu_harness.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "renderer/gpu_device.h"
+#include "renderer/webgpu/requests.h"
+
+namespace vantorell::renderer::testing {
+
+namespace {
+
+struct SharedGpu {
+    std::optional<Gpu> gpu;
+    std::string failure;
+};
+
+// Made once per binary, released after the last test (before static destruction, which
+// would be too late for the driver).
+SharedGpu* shared_gpu = nullptr;
+
+class GpuEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        delete shared_gpu;
+        shared_gpu = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
+
+SharedGpu make_shared_gpu() {
+    SharedGpu shared;
+    auto instance = gpu::create_instance();
+    if (!instance.ok()) {
+        shared.failure = instance.error();
+        return shared;
+    }
+    auto adapter = request_adapter(*instance, nullptr);
+    if (!adapter.ok()) {
+        shared.failure = fmt::format("no usable GPU adapter: {} (VK_ICD_FILENAMES={})", adapter.error(),
+                                     std::getenv("VK_ICD_FILENAMES") ? std::getenv("VK_ICD_FILENAMES") : "unset");
+        return shared;
+    }
+    auto device = create_device(*instance, *adapter);
+    if (!device.ok()) {
+        shared.failure = fmt::format("no device: {}", device.error());
+        return shared;
+    }
+    gpu::Queue queue = gpu::Queue::adopt(wgpuDeviceGetQueue(device->get()));
+    shared.gpu = Gpu{std::move(*instance), std::move(*adapter), std::move(*device), std::move(queue)};
+    return shared;
+}
+
+}  // namespace
+
+Rgba Pixels::at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t offset = (std::size_t{y} * width + x) * 4;
+    return Rgba{bytes[offset], bytes[offset + 1], bytes[offset + 2], bytes[offset + 3]};
+}
+
+void GpuTest::SetUp() {
+    if (shared_gpu == nullptr) shared_gpu = new SharedGpu(make_shared_gpu());
+    ASSERT_TRUE(shared_gpu->gpu.has_value()) << "GPU tests need the software Vulkan driver: " << shared_gpu->failure;
+    gpu_ = &*shared_gpu->gpu;
+    capture_ = std::make_unique<log::LogCapture>();
+}
+
+void GpuTest::TearDown() {
+    if (capture_) {
+        EXPECT_TRUE(gpu_errors().empty()) << ::testing::PrintToString(gpu_errors());
+    }
+    capture_.reset();
+}
+
+std::vector<std::string> GpuTest::gpu_errors() const {
+    std::vector<std::string> errors;
+    if (!capture_) return errors;
+    for (const auto& record : capture_->records()) {
+        if (record.level == log::Level::Error) errors.push_back(record.target + ": " + record.message);
+    }
+    return errors;
+}
+
+Target GpuTest::make_target(std::uint32_t width, std::uint32_t height) const {
+    WGPUTextureDescriptor descriptor{};
+    descriptor.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc | WGPUTextureUsage_TextureBinding;
+    descriptor.size = WGPUExtent3D{width, height, 1};
+    descriptor.format = WGPUTextureFormat_RGBA8Unorm;
+    Target target;
+    target.texture = gpu::Texture::adopt(wgpuDeviceCreateTexture(gpu_->device.get(), &descriptor));
+    target.view = gpu::TextureView::adopt(wgpuTextureCreateView(target.texture.get(), nullptr));
+    target.width = width;
+    target.height = height;
+    return target;
+}
+
+void GpuTest::draw_pass(const Target& target, std::optional<WGPUColor> clear,
+                        const std::function<void(WGPURenderPassEncoder)>& draw) const {
+    gpu::CommandEncoder encoder =
+        gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(gpu_->device.get(), nullptr));
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = target.view.get();
+    attachment.loadOp = clear ? WGPULoadOp_Clear : WGPULoadOp_Load;
+    attachment.storeOp = WGPUStoreOp_Store;
+    if (clear) attachment.clearValue = *clear;
+    WGPURenderPassDescriptor descriptor{};
+    descriptor.colorAttachmentCount = 1;
+    descriptor.colorAttachments = &attachment;
+    gpu::RenderPassEncoder pass =
+        gpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor));
+    draw(pass.get());
+    wgpuRenderPassEncoderEnd(pass.get());
+    gpu::CommandBuffer commands = gpu::CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(gpu_->queue.get(), 1, &raw);
+}
+
+Pixels GpuTest::read_back(const Target& target) const {
+    // Rows of a texture-to-buffer copy are padded to 256 bytes.
+    const std::uint32_t row_bytes = target.width * 4;
+    const std::uint32_t padded_row = (row_bytes + 255) / 256 * 256;
+    const std::uint64_t size = std::uint64_t{padded_row} * target.height;
+
+    WGPUBufferDescriptor buffer_descriptor{};
+    buffer_descriptor.usage = WGPUBufferUsage_CopyDst | WGPUBufferUsage_MapRead;
+    buffer_descriptor.size = size;
+    gpu::Buffer buffer = gpu::Buffer::adopt(wgpuDeviceCreateBuffer(gpu_->device.get(), &buffer_descriptor));
+
+    gpu::CommandEncoder encoder =
+        gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(gpu_->device.get(), nullptr));
+    WGPUTexelCopyTextureInfo source{};
+    source.texture = target.texture.get();
+    WGPUTexelCopyBufferInfo destination{};
+    destination.buffer = buffer.get();
+    destination.layout.bytesPerRow = padded_row;
+    destination.layout.rowsPerImage = target.height;
+    const WGPUExtent3D extent{target.width, target.height, 1};
+    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &source, &destination, &extent);
+    gpu::CommandBuffer commands = gpu::CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(gpu_->queue.get(), 1, &raw);
+
+    Pixels pixels;
+    pixels.width = target.width;
+    pixels.height = target.height;
+    pixels.bytes.resize(std::size_t{row_bytes} * target.height);
+    auto read = gpu::read_mapped(gpu_->instance, buffer, static_cast<std::size_t>(size),
+                                 [&](std::span<const std::uint8_t> mapped) {
+                                     for (std::uint32_t y = 0; y < target.height; ++y) {
+                                         std::memcpy(&pixels.bytes[std::size_t{y} * row_bytes],
+                                                     mapped.data() + std::size_t{y} * padded_row, row_bytes);
+                                     }
+                                 });
+    EXPECT_TRUE(read.ok()) << read.error();
+    return pixels;
+}
+
+Pixmap GpuTest::filled_pixmap(std::uint32_t width, std::uint32_t height, Rgba colour) {
+    Pixmap pixmap = *Pixmap::create(width, height);
+    auto data = pixmap.data();
+    for (std::size_t i = 0; i < data.size(); i += 4) std::memcpy(&data[i], colour.data(), 4);
+    return pixmap;
+}
+
+std::string describe(Rgba colour) {
+    return fmt::format("({}, {}, {}, {})", colour[0], colour[1], colour[2], colour[3]);
+}
+
+::testing::AssertionResult near_colour(Rgba actual, Rgba expected, int tolerance) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (std::abs(int{actual[i]} - int{expected[i]}) > tolerance) {
+            return ::testing::AssertionFailure() << describe(actual) << " is not " << describe(expected);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace vantorell::renderer::testing

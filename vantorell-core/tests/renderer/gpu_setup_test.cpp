@@ -1,0 +1,201 @@
+// Adapter, device and window surface set-up: the software adapter is found, Dawn's Null
+// back end is refused, and bad windows end in NoGpu instead of a crash.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "gpu_harness.h"
+#include "renderer/gpu_device.h"
+#include "renderer/gpu_setup.h"
+#include "renderer/webgpu/names.h"
+#include "renderer/webgpu/requests.h"
+#include "sdl_clock_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vantorell::renderer {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+using AdapterTest = testing::GpuTest;
+
+TEST_F(AdapterTest, TheSoftwareVulkanAdapterIsFound) {
+    EXPECT_TRUE(probe_adapter(gpu().instance).ok());
+    const AdapterSummary summary = describe_adapter(gpu().adapter);
+    EXPECT_EQ(gpu::backend_name(summary.backend), "Vulkan");
+    EXPECT_EQ(gpu::adapter_type_name(summary.type), "CPU");
+    EXPECT_FALSE(summary.name.empty());
+    EXPECT_TRUE(wgpuAdapterHasFeature(gpu().adapter.get(), WGPUFeatureName_ImplicitDeviceSynchronization));
+}
+
+TEST_F(AdapterTest, TheNullBackEndCountsAsNoAdapter) {
+    auto adapter = request_adapter(gpu().instance, nullptr, WGPUBackendType_Null);
+    ASSERT_FALSE(adapter.ok());
+    EXPECT_THAT(adapter.error(), HasSubstr("Null back end"));
+}
+
+// In a child process, where no driver has been loaded yet.
+TEST(AdapterProbeTest, WithoutAnyUsableDriverTheProbeFailsWithItsText) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("VK_ICD_FILENAMES", "/nonexistent/icd.json", 1);
+            setenv("VK_DRIVER_FILES", "/nonexistent/icd.json", 1);
+            auto instance = gpu::create_instance();
+            if (!instance.ok()) std::exit(2);
+            auto probed = probe_adapter(*instance);
+            std::fprintf(stderr, "probe: %s\n", probed.ok() ? "found" : probed.error().c_str());
+            std::exit(!probed.ok() && probed.error().rfind("Failed to find adapter: ", 0) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "probe: Failed to find adapter: ");
+}
+
+// A window of the test display; the test is skipped without one.
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "DISPLAY is not set: no X server to make windows on";
+        capture_ = std::make_unique<log::LogCapture>();
+    }
+    std::vector<std::string> errors() const { return capture_->messages(log::Level::Error); }
+
+    std::unique_ptr<log::LogCapture> capture_;
+};
+
+// What a host's window handle that names no window looks like from here.
+class ForeignWindow final : public ClockWindow {
+public:
+    ForeignWindow(Display* display, unsigned long window) : display_(display), window_(window) {}
+    Result<NativeWindowHandle> window_handle() const override { return NativeWindowHandle{window_}; }
+    Result<NativeDisplayHandle> display_handle() const override { return NativeDisplayHandle{display_}; }
+    WindowSize inner_size() const override { return {64, 48}; }
+    double scale_factor() const override { return 1.0; }
+
+private:
+    Display* display_;
+    unsigned long window_;
+};
+
+TEST_F(DisplayTest, AWindowHandleThatIsNotAWindowGivesNoGpu) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    {
+        // An id this connection may use but never made a window with.
+        auto window = std::make_shared<ForeignWindow>(display, XAllocID(display));
+        PhaseTimer timer = PhaseTimer::create("Startup");
+        auto setup = set_up_gpu(window, timer);
+        ASSERT_FALSE(setup.ok());
+        EXPECT_EQ(setup.error().kind, CreateError::Kind::NoGpu);
+        EXPECT_THAT(setup.error().text(), StartsWith("Failed to create surface: "));
+    }
+    XCloseDisplay(display);
+}
+
+class SdlWindowTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_Window* window = SDL_CreateWindow("Vantorell", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        window_ = std::make_shared<SdlClockWindow>(window);
+    }
+    void TearDown() override {
+        if (!window_) return;
+        window_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    std::shared_ptr<SdlClockWindow> window_;
+};
+
+TEST_F(SdlWindowTest, TheWindowGivesItsX11HandlesAndSizeOnItsOwnThreadOnly) {
+    EXPECT_TRUE(window_->window_handle().ok());
+    EXPECT_NE(window_->window_handle()->x11_window, 0u);
+    EXPECT_NE(window_->display_handle()->x11_display, nullptr);
+    EXPECT_EQ(window_->inner_size(), (WindowSize{64, 48}));
+    EXPECT_DOUBLE_EQ(window_->scale_factor(), 1.0);
+    std::string elsewhere;
+    std::thread([&] {
+        auto handle = window_->window_handle();
+        elsewhere = handle.ok() ? "available" : handle.error();
+    }).join();
+    EXPECT_EQ(elsewhere, "the window handle is only available on the thread that created the window");
+}
+
+// Reads one pixel of the window as the X server has it.
+std::optional<std::array<int, 3>> window_pixel(const ClockWindow& window, int x, int y) {
+    auto* display = static_cast<Display*>(window.display_handle()->x11_display);
+    XImage* image = XGetImage(display, window.window_handle()->x11_window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return std::array<int, 3>{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                              static_cast<int>(pixel & 0xff)};
+}
+
+TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
+    PhaseTimer timer = PhaseTimer::create("Startup");
+    auto setup = set_up_gpu(window_, timer);
+    ASSERT_TRUE(setup.ok()) << setup.error().text();
+
+    EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("GPU adapter: ")));
+    EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("Startup: WebGPU initialisation took ")));
+    EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("Startup: pipeline creation took ")));
+    EXPECT_THAT(capture_->messages(log::Level::Debug), Contains("Creating render pipeline..."));
+    EXPECT_FALSE(gpu::is_srgb(setup->config.format)) << gpu::texture_format_name(setup->config.format);
+    EXPECT_EQ(setup->config.width, 64u);
+    EXPECT_EQ(setup->config.height, 48u);
+    ASSERT_TRUE(setup->pipelines);
+
+    SurfaceTexture frame = setup->surface->current_texture();
+    ASSERT_TRUE(frame.texture) << "status " << frame.status;
+    EXPECT_EQ(wgpuTextureGetWidth(frame.texture.get()), 64u);
+    gpu::TextureView view = gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));
+    gpu::CommandEncoder encoder =
+        gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(setup->device.get(), nullptr));
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = view.get();
+    attachment.loadOp = WGPULoadOp_Clear;
+    attachment.storeOp = WGPUStoreOp_Store;
+    attachment.clearValue = WGPUColor{0.25, 0.5, 0.75, 1.0};
+    WGPURenderPassDescriptor pass_descriptor{};
+    pass_descriptor.colorAttachmentCount = 1;
+    pass_descriptor.colorAttachments = &attachment;
+    gpu::RenderPassEncoder pass =
+        gpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_descriptor));
+    wgpuRenderPassEncoderEnd(pass.get());
+    gpu::CommandBuffer commands = gpu::CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(setup->queue.get(), 1, &raw);
+    setup->surface->present();
+    ASSERT_TRUE(gpu::wait_for_queue(setup->instance, setup->queue).ok());
+
+    // A non-sRGB surface shows the clear colour's bytes as they are.
+    std::optional<std::array<int, 3>> pixel;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        pixel = window_pixel(*window_, 10, 10);
+        if (pixel && (*pixel)[2] > 150) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(pixel.has_value());
+    EXPECT_NEAR((*pixel)[0], 64, 1);
+    EXPECT_NEAR((*pixel)[1], 128, 1);
+    EXPECT_NEAR((*pixel)[2], 191, 1);
+    EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+}
+
+}  // namespace
+}  // namespace vantorell::renderer
