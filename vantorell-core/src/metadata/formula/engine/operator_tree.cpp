@@ -192,7 +192,8 @@ private:
             }
             // The new operator takes the last operand as its own first operand.
             if (is_sequence(new_op) && last_op == new_op) {
-                pool_[last].children.push_back(make_slot(std::nullopt));
+                const std::uint32_t slot = make_slot(std::nullopt);  // may move the pool
+                pool_[last].children.push_back(slot);
                 return std::nullopt;
             }
             if (is_leaf(new_op)) return EngineError::simple(ErrorKind::AppendedToLeafNode);
