@@ -22,11 +22,6 @@ using testing::Target;
 constexpr Rgba kTransparent{0, 0, 0, 0};
 constexpr WGPUColor kClearTransparent{0, 0, 0, 0};
 
-template <class T>
-std::span<const std::uint8_t> bytes_of(const T& value) {
-    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)};
-}
-
 class ShaderTest : public testing::GpuTest {
 protected:
     void SetUp() override {
@@ -95,7 +90,7 @@ protected:
     }
 
     Pixels draw_dynamic(const Target& target, const TextureBinding& binding, const TransformUniform& transform) const {
-        const gpu::Buffer buffer = uniform_buffer(bytes_of(transform));
+        const gpu::Buffer buffer = uniform_buffer(gpu::bytes_of(transform));
         const gpu::BindGroup group1 = uniform_bind_group(pipelines_->transform_bind_group_layout, buffer);
         draw_pass(target, kClearTransparent, [&](WGPURenderPassEncoder pass) {
             draw_quad(pass, pipelines_->pipeline(PipelineKind::Dynamic), binding.bind_group, &group1);
@@ -245,7 +240,7 @@ protected:
         descriptor.entryCount = entries.size();
         descriptor.entries = entries.data();
         const gpu::BindGroup pair = gpu::BindGroup::adopt(wgpuDeviceCreateBindGroup(gpu().device.get(), &descriptor));
-        const gpu::Buffer buffer = uniform_buffer(bytes_of(fade));
+        const gpu::Buffer buffer = uniform_buffer(gpu::bytes_of(fade));
         const gpu::BindGroup group1 = uniform_bind_group(pipelines_->fade.uniform_layout, buffer);
         const Target target = make_target(16, 16);
         draw_pass(target, kClearTransparent, [&](WGPURenderPassEncoder pass) {
@@ -319,7 +314,7 @@ TEST_F(ShaderTest, CrossfadeLaysTheOldFrameOverTheNewByItsOpacity) {
         Rgba expected;
     };
     for (const Case c : {Case{0.0f, new_colour}, Case{1.0f, old_colour}, Case{0.5f, Rgba{128, 0, 128, 255}}}) {
-        const gpu::Buffer buffer = uniform_buffer(bytes_of(CrossfadeOpacityUniform::of(c.opacity)));
+        const gpu::Buffer buffer = uniform_buffer(gpu::bytes_of(CrossfadeOpacityUniform::of(c.opacity)));
         std::array<WGPUBindGroupEntry, 2> entries{};
         entries[0].binding = 0;
         entries[0].textureView = old_frame.view.get();

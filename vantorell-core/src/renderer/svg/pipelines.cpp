@@ -54,12 +54,6 @@ gpu::RenderPipeline create_quad_pipeline(const gpu::Device& device, std::string_
     return gpu::RenderPipeline::adopt(wgpuDeviceCreateRenderPipeline(device.get(), &descriptor));
 }
 
-// The bytes of a plain array of plain values, as the buffer takes them.
-template <class T>
-std::span<const std::uint8_t> bytes_of(const T& value) {
-    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)};
-}
-
 }  // namespace
 
 ClockPipelines create_pipelines(const gpu::Device& device, WGPUTextureFormat format) {
@@ -88,9 +82,9 @@ ClockPipelines create_pipelines(const gpu::Device& device, WGPUTextureFormat for
 
     const QuadVertices full_window = quad_vertices(1, 1, 1, 1);
     pipelines.vertex_buffer = gpu::create_buffer_with_contents(
-        device, "Vertex Buffer", WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst, bytes_of(full_window));
+        device, "Vertex Buffer", WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst, gpu::bytes_of(full_window));
     pipelines.index_buffer =
-        gpu::create_buffer_with_contents(device, "Index Buffer", WGPUBufferUsage_Index, bytes_of(QUAD_INDICES));
+        gpu::create_buffer_with_contents(device, "Index Buffer", WGPUBufferUsage_Index, gpu::bytes_of(QUAD_INDICES));
 
     pipelines.fade = create_fade_pipeline(device, format);
     pipelines.transform_bind_group_layout = std::move(transform_layout);

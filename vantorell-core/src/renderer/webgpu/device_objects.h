@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "renderer/webgpu/handle.h"
 
@@ -17,6 +18,13 @@ BindGroupLayout create_bind_group_layout(const Device& device, std::string_view 
 
 PipelineLayout create_pipeline_layout(const Device& device, std::string_view label,
                                       std::span<const WGPUBindGroupLayout> groups);
+
+// The bytes of a plain value (an array of vertices, a uniform block) as buffers take them.
+template <class T>
+std::span<const std::uint8_t> bytes_of(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)};
+}
 
 // A buffer created holding `contents` (mapped at creation, so no queue write is needed).
 Buffer create_buffer_with_contents(const Device& device, std::string_view label, WGPUBufferUsage usage,
