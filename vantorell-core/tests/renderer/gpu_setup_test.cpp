@@ -194,6 +194,14 @@ TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
     EXPECT_NEAR((*pixel)[0], 64, 1);
     EXPECT_NEAR((*pixel)[1], 128, 1);
     EXPECT_NEAR((*pixel)[2], 191, 1);
+
+    // The owners of the device may go first: the surface keeps its device until it goes.
+    GpuSetup parts = std::move(*setup);
+    parts.pipelines.reset();
+    parts.queue = nullptr;
+    parts.device = nullptr;
+    parts.adapter = nullptr;
+    parts.surface.reset();
     EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "gpu_harness.h"
 #include "renderer/svg/crossfade_pipeline.h"
@@ -221,6 +222,32 @@ TEST_F(ShaderTest, DynamicShaderTurnsNonSquareTexturesWithoutShearing) {
     const Pixels pixels = draw_dynamic(make_target(8, 4), binding, turn(180, 0.5f, 0.5f, 2.0f));
     EXPECT_TRUE(near_colour(pixels.at(1, 1), {0, 0, 255, 255}));
     EXPECT_TRUE(near_colour(pixels.at(6, 2), {255, 0, 0, 255}));
+}
+
+// Element renderers are prepared on workers: uploads there while the main thread submits
+// must arrive whole (the device is created with implicit synchronisation).
+TEST_F(ShaderTest, TexturesUploadedOnAWorkerWhileTheMainThreadDrawsAreComplete) {
+    const TextureBinding background =
+        create_texture_bind_group(gpu().device, gpu().queue, filled_pixmap(64, 64, {0, 0, 255, 255}), "Background");
+    const Target busy = make_target(64, 64);
+    std::vector<TextureBinding> uploaded;
+    std::thread worker([&] {
+        for (std::uint8_t i = 0; i < 40; ++i) {
+            uploaded.push_back(create_texture_bind_group(gpu().device, gpu().queue,
+                                                         filled_pixmap(64, 64, {i, 100, 50, 255}), "hand Texture"));
+        }
+    });
+    for (int frame = 0; frame < 40; ++frame) {
+        draw_pass(busy, kClearTransparent, [&](WGPURenderPassEncoder pass) {
+            draw_quad(pass, pipelines_->pipeline(PipelineKind::Static), background.bind_group);
+        });
+    }
+    worker.join();
+    ASSERT_EQ(uploaded.size(), 40u);
+    for (const std::uint8_t i : {0, 17, 39}) {
+        const Pixels pixels = draw_static(make_target(4, 4), uploaded[i], kClearTransparent);
+        EXPECT_TRUE(near_colour(pixels.at(2, 2), {i, 100, 50, 255})) << "texture " << int{i};
+    }
 }
 
 class FadeShaderTest : public ShaderTest {
