@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 #include "settings/unicode_whitespace.h"
@@ -35,6 +35,29 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
+}
+
+// The power of ten of the first significant digit of a number in unsigned decimal notation
+// that is not zero (digits, an optional fraction, an optional exponent); the exponent
+// saturates, so that any length of text gives the right sign.
+long long decimal_order(std::string_view text) {
+    constexpr long long LIMIT = 1'000'000'000'000LL;
+    const std::size_t mantissa_end = std::min(text.find_first_of("eE"), text.size());
+    const std::string_view mantissa = text.substr(0, mantissa_end);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return 0;
+    long long order = first < point ? static_cast<long long>(point - first) - 1
+                                    : -static_cast<long long>(first - point);
+    if (mantissa_end < text.size()) {
+        std::string_view digits = text.substr(mantissa_end + 1);
+        const bool negative = digits.starts_with('-');
+        if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+        long long exponent = 0;
+        for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), LIMIT);
+        order += negative ? -exponent : exponent;
+    }
+    return order;
 }
 
 // Decimal notation: an optional sign, digits with an optional fraction (at least one digit
@@ -70,10 +93,9 @@ std::optional<float> parse_decimal_float(std::string_view text) {
     float value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range) {
-        // Beyond float's range: overflow gives infinity, underflow zero.
-        double wide = 0;
-        std::from_chars(text.data(), text.data() + text.size(), wide);
-        value = std::fabs(wide) > 1.0 ? std::numeric_limits<float>::infinity() : 0.0f;
+        // Beyond float's range: overflow gives infinity, underflow zero. The direction comes
+        // from the text, since the value may lie beyond double's range too (1e400).
+        value = decimal_order(text) >= 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     } else if (error != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "face_fixture.h"
 
 namespace vantorell {
@@ -147,6 +150,33 @@ TEST(MetadataTags, MovingParts) {
     EXPECT_EQ(glyphs->marker, "dot");
     EXPECT_EQ(glyphs->fade, FadeDuration(250));
     EXPECT_EQ(glyphs->position, (DrawingPoint{3.0f, 5.0f}));
+}
+
+TEST(MetadataTags, CentreCoordinatesReadAsFloats) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::pair<std::string_view, float> cases[] = {
+        {"12.5", 12.5f},     {"-3e1", -30.0f},  {"+1.5E+1", 15.0f}, {".5", 0.5f},
+        {"5.", 5.0f},        {"0.1", 0.1f},     {"-Infinity", -inf}, {"inf", inf},
+        {"3.4028235e38", std::numeric_limits<float>::max()},
+        // Beyond a float's range: overflow is infinite, underflow zero, also beyond a double's.
+        {"1e39", inf},       {"-1e39", -inf},   {"1e400", inf},      {"-1e400", -inf},
+        {"100000000000000000000000000000000000000000000000000", inf},
+        {"1e-50", 0.0f},     {"1e-400", 0.0f},  {"0.00000000000000000000000000000000000000000000000001e2", 0.0f},
+        {"0.0001e999999999999999999999", inf},
+    };
+    for (const auto& [text, value] : cases) {
+        const auto metadata = parse_clean("<rotate id='h' value='1' center-x='" + std::string(text) +
+                                          "' center-y='" + std::string(text) + "'/>");
+        ASSERT_EQ(metadata.elements.size(), 1u) << text;
+        EXPECT_EQ(metadata.elements[0].transform.rotate()->center, (DrawingPoint{value, value})) << text;
+    }
+    const auto nan = parse_clean("<rotate id='h' value='1' center-x='NaN' center-y='-nan'/>");
+    EXPECT_TRUE(std::isnan(nan.elements.at(0).transform.rotate()->center->x));
+    EXPECT_TRUE(std::isnan(nan.elements.at(0).transform.rotate()->center->y));
+    for (std::string_view text : {"", ".", "1e", "e5", "--1", "1.2.3", "0x10", "infin", "1 2"}) {
+        expect_refused({"<rotate id='h' value='1' center-x='" + std::string(text) + "' center-y='0'/>",
+                        "<rotate id=\"h\"> ignored: center-x must be a number, got '" + std::string(text) + "'"});
+    }
 }
 
 TEST(MetadataTags, FaultyTagsAreSkippedAndTheRestKept) {

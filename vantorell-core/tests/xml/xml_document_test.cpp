@@ -199,6 +199,34 @@ TEST(XmlDocument, EntityAmplificationIsRefused) {
     EXPECT_NE(doc.error().find("amplification"), std::string::npos) << doc.error();
 }
 
+// A chain of entities, each referring to the one before, used in content or in an attribute.
+std::string entity_chain(int length, bool in_attribute) {
+    std::string text = "<!DOCTYPE r [<!ENTITY e0 'x'>";
+    for (int i = 1; i < length; ++i) {
+        text += "<!ENTITY e" + std::to_string(i) + " '&e" + std::to_string(i - 1) + ";'>";
+    }
+    const std::string last = "&e" + std::to_string(length - 1) + ";";
+    return text + "]>" + (in_attribute ? "<r a='" + last + "'/>" : "<r>" + last + "</r>");
+}
+
+TEST(XmlDocument, DeeplyNestedEntitiesAreRefusedBeforeTheyOverflow) {
+    for (const bool in_attribute : {false, true}) {
+        const auto shallow = Document::parse(entity_chain(1001, in_attribute));
+        ASSERT_TRUE(shallow.ok()) << shallow.error();
+        const NodeId r = shallow->root_element();
+        EXPECT_EQ(in_attribute ? shallow->node(r).attributes.at(0).value : shallow->node(r + 1).text, "x");
+
+        const auto deep = Document::parse(entity_chain(200000, in_attribute));
+        ASSERT_FALSE(deep.ok());
+        EXPECT_TRUE(deep.error().starts_with("more than 1000 entities refer to other entities at line 1"))
+            << deep.error();
+    }
+    // Character references are no entity references.
+    std::string text = "<!DOCTYPE r [";
+    for (int i = 0; i < 2000; ++i) text += "<!ENTITY c" + std::to_string(i) + " '&#38;#38;'>";
+    EXPECT_TRUE(Document::parse(text + "]><r>&c1999;</r>").ok());
+}
+
 TEST(XmlDocument, DeepNestingDoesNotOverflow) {
     constexpr int depth = 100000;
     std::string text;

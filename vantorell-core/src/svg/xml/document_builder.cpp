@@ -19,6 +19,21 @@ namespace {
 constexpr char NAME_SEPARATOR = '|';
 // XML_Parse takes an int length.
 constexpr std::size_t MAX_CHUNK = std::size_t{1} << 30;
+// Expat expands nested entity references recursively, one stack frame set per level, and a
+// chain of some ten thousand entities overflows the stack. The nesting depth is at most the
+// number of entities that refer to others, so bounding that number keeps every expansion
+// shallow; real faces declare a handful of entities at most.
+constexpr std::size_t MAX_REFERRING_ENTITIES = 1000;
+
+// Whether an entity's replacement text refers to another general entity ("&name;"; a
+// character reference starts "&#").
+bool refers_to_entity(std::string_view replacement) {
+    for (std::size_t i = replacement.find('&'); i != std::string_view::npos;
+         i = replacement.find('&', i + 1)) {
+        if (i + 1 < replacement.size() && replacement[i + 1] != '#') return true;
+    }
+    return false;
+}
 
 struct SplitName {
     std::string_view namespace_uri;
@@ -56,6 +71,7 @@ public:
         XML_SetCommentHandler(parser_, &on_comment);
         XML_SetProcessingInstructionHandler(parser_, &on_processing_instruction);
         XML_SetDoctypeDeclHandler(parser_, &on_start_doctype, &on_end_doctype);
+        XML_SetEntityDeclHandler(parser_, &on_entity_declaration);
     }
 
     const std::optional<std::string>& failure() const { return failure_; }
@@ -177,6 +193,17 @@ private:
         append(std::move(node));
     }
 
+    void entity_declaration(bool parameter, const XML_Char* value, int length) {
+        // External entities are never loaded, and parameter entities are never expanded.
+        if (parameter || value == nullptr) return;
+        if (!refers_to_entity(std::string_view(value, static_cast<std::size_t>(std::max(length, 0))))) return;
+        if (++referring_entities_ > MAX_REFERRING_ENTITIES) {
+            fail(fmt::format("more than {} entities refer to other entities at line {}, column {}",
+                             MAX_REFERRING_ENTITIES, XML_GetCurrentLineNumber(parser_),
+                             XML_GetCurrentColumnNumber(parser_) + 1));
+        }
+    }
+
     // Expat is C: nothing may be thrown through it, so a failure stops the parser instead.
     template <class F>
     static void guarded(void* user, F&& f) {
@@ -222,6 +249,11 @@ private:
     static void XMLCALL on_end_doctype(void* u) {
         static_cast<DocumentBuilder*>(u)->in_doctype_ = false;
     }
+    static void XMLCALL on_entity_declaration(void* u, const XML_Char*, int parameter,
+                                              const XML_Char* value, int length, const XML_Char*,
+                                              const XML_Char*, const XML_Char*, const XML_Char*) {
+        guarded(u, [&](DocumentBuilder& b) { b.entity_declaration(parameter != 0, value, length); });
+    }
 
     std::string_view source_;
     XML_Parser parser_;
@@ -229,6 +261,7 @@ private:
     std::vector<NodeId> open_;  // the open elements, root first
     NodeId open_text_ = NO_NODE;
     bool in_doctype_ = false;
+    std::size_t referring_entities_ = 0;
     std::optional<std::string> failure_;
 };
 
