@@ -88,6 +88,7 @@ Result<Adapter> request_adapter(const Instance& instance, const WGPURequestAdapt
     callback.userdata1 = share_with_callback(answer);
     const WGPUFuture future = wgpuInstanceRequestAdapter(instance.get(), &options, callback);
     if (auto waited = wait_for(instance, future); !waited.ok()) return std::move(waited).take_error();
+    if (!answer->done) return make_error("the graphics interface did not answer the adapter request");
     if (answer->status == WGPURequestAdapterStatus_Success && answer->adapter) return std::move(answer->adapter);
     if (!answer->message.empty()) return make_error(answer->message);
     return make_error(fmt::format("no adapter (status {})", static_cast<unsigned>(answer->status)));
@@ -109,6 +110,7 @@ Result<Device> request_device(const Instance& instance, const Adapter& adapter,
     callback.userdata1 = share_with_callback(answer);
     const WGPUFuture future = wgpuAdapterRequestDevice(adapter.get(), &descriptor, callback);
     if (auto waited = wait_for(instance, future); !waited.ok()) return std::move(waited).take_error();
+    if (!answer->done) return make_error("the graphics interface did not answer the device request");
     if (answer->status == WGPURequestDeviceStatus_Success && answer->device) return std::move(answer->device);
     if (!answer->message.empty()) return make_error(answer->message);
     return make_error(fmt::format("no device (status {})", static_cast<unsigned>(answer->status)));
@@ -127,7 +129,7 @@ Result<void> wait_for_queue(const Instance& instance, const Queue& queue) {
     callback.userdata1 = share_with_callback(answer);
     const WGPUFuture future = wgpuQueueOnSubmittedWorkDone(queue.get(), callback);
     if (auto waited = wait_for(instance, future); !waited.ok()) return waited;
-    if (answer->status == WGPUQueueWorkDoneStatus_Success) return {};
+    if (answer->done && answer->status == WGPUQueueWorkDoneStatus_Success) return {};
     return make_error(fmt::format("the queue did not finish its work: {}", answer->message));
 }
 
@@ -144,7 +146,7 @@ Result<const void*> map_for_reading(const Instance& instance, const Buffer& buff
     callback.userdata1 = share_with_callback(answer);
     const WGPUFuture future = wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0, size, callback);
     if (auto waited = wait_for(instance, future); !waited.ok()) return std::move(waited).take_error();
-    if (answer->status != WGPUMapAsyncStatus_Success) {
+    if (!answer->done || answer->status != WGPUMapAsyncStatus_Success) {
         return make_error(fmt::format("the buffer could not be mapped: {}", answer->message));
     }
     const void* data = wgpuBufferGetConstMappedRange(buffer.get(), 0, size);
