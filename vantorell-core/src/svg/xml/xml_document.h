@@ -3,7 +3,8 @@
 // A read-only XML tree that keeps every node's byte range in the source text, so that
 // changes to a clock face can be splices that leave untouched bytes as written.
 // Parsing accepts a document type declaration with internal entities; external entities
-// and DTDs are never loaded; there is no limit on the number of nodes.
+// and DTDs are never loaded; entity blow-ups and entity chains deep enough to overflow the
+// parser's stack are refused; there is no limit on the number of nodes.
 
 #include <cstddef>
 #include <cstdint>
