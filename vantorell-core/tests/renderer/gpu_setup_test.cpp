@@ -102,6 +102,27 @@ TEST_F(DisplayTest, AWindowHandleThatIsNotAWindowGivesNoGpu) {
     XCloseDisplay(display);
 }
 
+// The host's window goes away between making the surface and reading what it offers.
+TEST_F(DisplayTest, ASurfaceWhoseWindowHasGoneOffersNothingAndGivesAnError) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window x_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 32, 32, 0, 0, 0);
+    XSync(display, False);
+    {
+        auto instance = gpu::create_instance();
+        ASSERT_TRUE(instance.ok());
+        auto adapter = request_adapter(*instance, nullptr);
+        ASSERT_TRUE(adapter.ok()) << adapter.error();
+        auto surface = WindowSurface::create(*instance, std::make_shared<ForeignWindow>(display, x_window));
+        ASSERT_TRUE(surface.ok()) << surface.error();
+        XDestroyWindow(display, x_window);
+        XSync(display, False);
+        auto choice = (*surface)->choose(*adapter);
+        EXPECT_FALSE(choice.ok());
+    }
+    XCloseDisplay(display);
+}
+
 class SdlWindowTest : public DisplayTest {
 protected:
     void SetUp() override {
@@ -133,6 +154,19 @@ TEST_F(SdlWindowTest, TheWindowGivesItsX11HandlesAndSizeOnItsOwnThreadOnly) {
         elsewhere = handle.ok() ? "available" : handle.error();
     }).join();
     EXPECT_EQ(elsewhere, "the window handle is only available on the thread that created the window");
+}
+
+TEST_F(SdlWindowTest, SetUpOffTheWindowsThreadFindsNoSurface) {
+    std::optional<CreateError> error;
+    std::thread([&] {
+        PhaseTimer timer = PhaseTimer::create("Startup");
+        auto setup = set_up_gpu(window_, timer);
+        if (!setup.ok()) error = setup.error();
+    }).join();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, CreateError::Kind::NoGpu);
+    EXPECT_EQ(error->text(),
+              "Failed to create surface: the window handle is only available on the thread that created the window");
 }
 
 // Reads one pixel of the window as the X server has it.
