@@ -12,6 +12,9 @@
 
 namespace vantorell::renderer {
 
+static_assert(sizeof(QuadVertices) == VERTEX_BUFFER_SIZE);
+static_assert(sizeof(QUAD_INDICES) == INDEX_BUFFER_SIZE);
+
 namespace {
 
 // The state the Static, Dynamic and Fade pipelines share: one QuadVertex buffer, one
