@@ -39,11 +39,49 @@ std::string replace_double_underscores(std::string text) {
     return out;
 }
 
-// A text that is a colour: "#" first and accepted by parse_color.
+// "#rrggbb" as format_color writes it, without a formatting library on the frame path.
+std::string colour_value_text(Rgb rgb) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text(7, '#');
+    const std::array<std::uint8_t, 3> channels = {rgb.r, rgb.g, rgb.b};
+    for (std::size_t i = 0; i < 3; ++i) {
+        text[1 + 2 * i] = digits[channels[i] >> 4];
+        text[2 + 2 * i] = digits[channels[i] & 15];
+    }
+    return text;
+}
+
+// The value of each hexadecimal digit by byte, -1 for every other byte.
+constexpr std::array<std::int8_t, 256> HEX_VALUES = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return table;
+}();
+
+// A text that is a colour: "#" first and accepted by parse_color. The plain "#rrggbb" that
+// colour literals, options and colour functions give is read directly, since it is read on
+// every frame.
 std::optional<Rgb> colour_text(const expr::Value& value) {
     if (!value.is_string()) return std::nullopt;
     const std::string& text = value.as_string();
     if (text.empty() || text[0] != '#') return std::nullopt;
+    if (text.size() == 7) {
+        int channels[3];
+        bool all_hex = true;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const int high = HEX_VALUES[static_cast<unsigned char>(text[1 + 2 * i])];
+            const int low = HEX_VALUES[static_cast<unsigned char>(text[2 + 2 * i])];
+            all_hex = all_hex && high >= 0 && low >= 0;
+            channels[i] = high * 16 + low;
+        }
+        if (all_hex) {
+            return Rgb{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+                       static_cast<std::uint8_t>(channels[2])};
+        }
+    }
     return parse_color(text);
 }
 
@@ -65,27 +103,48 @@ std::string formula_error_message(const expr::EngineError& error) {
     return replace_double_underscores(expr::error_text(error));
 }
 
+VariableBinding bind_variable(std::string_view identifier, const FormulaVariables& variables) {
+    VariableBinding binding;
+    if (!identifier.starts_with("__")) return binding;
+    const std::string_view name = identifier.substr(2);
+    for (std::size_t i = 0; i < TIME_VARIABLES.size(); ++i) {
+        if (name == TIME_VARIABLES[i]) binding.time_slot = static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i].first == name) {
+            binding.option = static_cast<int>(i);
+            break;
+        }
+    }
+    return binding;
+}
+
 FormulaContext::FormulaContext(const std::optional<ClockTime>& time,
-                               const FormulaVariables& variables)
-    : variables_(variables) {
+                               const FormulaVariables& variables,
+                               const std::vector<VariableBinding>* bindings)
+    : variables_(variables), bindings_(bindings) {
     if (time) {
         time_ = std::array<std::int64_t, 5>{time->hour, (time->hour + 11) % 12 + 1, time->minute,
                                             time->second, time->millisecond};
     }
 }
 
-std::optional<expr::Value> FormulaContext::get_value(std::string_view identifier) const {
-    if (!identifier.starts_with("__")) return std::nullopt;
-    const std::string_view name = identifier.substr(2);
-    if (time_) {
-        for (std::size_t i = 0; i < TIME_VARIABLES.size(); ++i) {
-            if (name == TIME_VARIABLES[i]) return expr::Value::integer((*time_)[i]);
-        }
+std::optional<expr::Value> FormulaContext::lookup(const VariableBinding& binding) const {
+    if (time_ && binding.time_slot >= 0) {
+        return expr::Value::integer((*time_)[static_cast<std::size_t>(binding.time_slot)]);
     }
-    for (const auto& [key, value] : variables_) {
-        if (key == name) return value;
-    }
+    if (binding.option >= 0) return variables_[static_cast<std::size_t>(binding.option)].second;
     return std::nullopt;
+}
+
+std::optional<expr::Value> FormulaContext::get_value(std::string_view identifier) const {
+    return lookup(bind_variable(identifier, variables_));
+}
+
+std::optional<expr::Value> FormulaContext::get_value_at(std::size_t identifier_index,
+                                                        std::string_view identifier) const {
+    if (bindings_ && identifier_index < bindings_->size()) return lookup((*bindings_)[identifier_index]);
+    return get_value(identifier);
 }
 
 expr::Fallible<expr::Value> FormulaContext::call_function(std::string_view identifier,
@@ -113,14 +172,22 @@ expr::Fallible<expr::Value> FormulaContext::call_function(std::string_view ident
         if (!share.is_number()) return misuse();
         const Rgb result = apply_color_function(
             function, std::span<const Rgb>(colours.data(), colour_count), share.as_number());
-        return expr::Value::string(format_color(result));
+        return expr::Value::string(colour_value_text(result));
     }
     return expr::EngineError::with_text(expr::ErrorKind::FunctionIdentifierNotFound,
                                         std::string(identifier));
 }
 
+CompiledFormula::CompiledFormula(expr::OperatorTree tree, FormulaVariables variables)
+    : tree_(std::move(tree)), variables_(std::move(variables)) {
+    bindings_.reserve(tree_.identifiers().size());
+    for (const std::string& identifier : tree_.identifiers()) {
+        bindings_.push_back(bind_variable(identifier, variables_));
+    }
+}
+
 Result<FormulaValue> CompiledFormula::evaluate(const std::optional<ClockTime>& time) const {
-    const FormulaContext context(time, variables_);
+    const FormulaContext context(time, variables_, &bindings_);
     expr::Fallible<expr::Value> result = expr::evaluate(tree_, context);
     if (!result.ok()) return make_error(formula_error_message(result.error()));
     const expr::Value& value = *result;

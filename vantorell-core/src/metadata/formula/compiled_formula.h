@@ -34,26 +34,42 @@ FormulaVariables formula_variables(const SettingsMap& options);
 // every other text with "__" read back as "$".
 std::string formula_error_message(const expr::EngineError& error);
 
+// Where a variable's value comes from: a time value (read only when a time is given), else an
+// option, else nowhere.
+struct VariableBinding {
+    int time_slot = -1;
+    int option = -1;
+};
+
+// The lookup order of formula variables, resolved for one identifier.
+VariableBinding bind_variable(std::string_view identifier, const FormulaVariables& variables);
+
 // The variables and colour functions of one evaluation; built per evaluation and dropped
 // after it, so that evaluations share nothing they could change.
 class FormulaContext final : public expr::Context {
 public:
-    FormulaContext(const std::optional<ClockTime>& time, const FormulaVariables& variables);
+    // `bindings`, when given, holds the binding of each identifier of the tree evaluated.
+    FormulaContext(const std::optional<ClockTime>& time, const FormulaVariables& variables,
+                   const std::vector<VariableBinding>* bindings = nullptr);
 
     std::optional<expr::Value> get_value(std::string_view identifier) const override;
+    std::optional<expr::Value> get_value_at(std::size_t identifier_index,
+                                            std::string_view identifier) const override;
     expr::Fallible<expr::Value> call_function(std::string_view identifier,
                                               const expr::Value& argument) const override;
 
 private:
+    std::optional<expr::Value> lookup(const VariableBinding& binding) const;
+
     // hour, hour12, minute, second, millisecond
     std::optional<std::array<std::int64_t, 5>> time_;
     const FormulaVariables& variables_;
+    const std::vector<VariableBinding>* bindings_;
 };
 
 class CompiledFormula final : public Formula {
 public:
-    CompiledFormula(expr::OperatorTree tree, FormulaVariables variables)
-        : tree_(std::move(tree)), variables_(std::move(variables)) {}
+    CompiledFormula(expr::OperatorTree tree, FormulaVariables variables);
 
     Result<FormulaValue> evaluate(const std::optional<ClockTime>& time) const override;
     bool uses_variable(std::string_view name) const override;
@@ -61,6 +77,8 @@ public:
 private:
     const expr::OperatorTree tree_;
     const FormulaVariables variables_;
+    // By identifier index of the tree: the lookups are resolved once, not per frame.
+    std::vector<VariableBinding> bindings_;
 };
 
 }  // namespace vantorell

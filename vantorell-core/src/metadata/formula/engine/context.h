@@ -15,6 +15,13 @@ public:
     virtual ~Context() = default;
     // The variable's value, or none when the identifier is not known.
     virtual std::optional<Value> get_value(std::string_view identifier) const = 0;
+    // The same, for the identifier at that index of the tree being evaluated: contexts that
+    // resolved the tree's identifiers ahead of evaluation answer without comparing texts.
+    virtual std::optional<Value> get_value_at(std::size_t identifier_index,
+                                              std::string_view identifier) const {
+        (void)identifier_index;
+        return get_value(identifier);
+    }
     // The result of a call; FunctionIdentifierNotFound lets the engine try its built-ins.
     virtual Fallible<Value> call_function(std::string_view identifier, const Value& argument) const = 0;
 };

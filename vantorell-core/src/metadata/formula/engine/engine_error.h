@@ -3,9 +3,9 @@
 // The failures of the expression engine, each with the data its message shows.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "metadata/formula/engine/value.h"
@@ -73,23 +73,25 @@ struct EngineError {
 // The message text of an error.
 std::string error_text(const EngineError& error);
 
-// A value of T or an engine error.
+// A value of T or an engine error; the error is boxed so that the value path stays small.
+// T must be default-constructible (it is left empty beside an error).
 template <class T>
 class [[nodiscard]] Fallible {
 public:
-    Fallible(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Fallible(EngineError error) : state_(std::in_place_index<1>, std::move(error)) {}
+    Fallible(T value) : value_(std::move(value)) {}
+    Fallible(EngineError error) : error_(std::make_unique<EngineError>(std::move(error))) {}
 
-    bool ok() const { return state_.index() == 0; }
-    T& operator*() { return *std::get_if<0>(&state_); }
-    const T& operator*() const { return *std::get_if<0>(&state_); }
-    T* operator->() { return std::get_if<0>(&state_); }
-    const T* operator->() const { return std::get_if<0>(&state_); }
-    const EngineError& error() const { return *std::get_if<1>(&state_); }
-    EngineError take_error() && { return std::move(*std::get_if<1>(&state_)); }
+    bool ok() const { return !error_; }
+    T& operator*() { return value_; }
+    const T& operator*() const { return value_; }
+    T* operator->() { return &value_; }
+    const T* operator->() const { return &value_; }
+    const EngineError& error() const { return *error_; }
+    EngineError take_error() && { return std::move(*error_); }
 
 private:
-    std::variant<T, EngineError> state_;
+    T value_{};
+    std::unique_ptr<EngineError> error_;
 };
 
 }  // namespace vantorell::expr

@@ -1,6 +1,9 @@
 #include "metadata/formula/engine/evaluate.h"
 
+#include <cstddef>
 #include <iterator>
+#include <memory>
+#include <new>
 
 #include "metadata/formula/engine/arithmetic.h"
 
@@ -32,29 +35,69 @@ Fallible<Value> call(const OperatorTree& tree, const TreeNode& node, const Conte
     return EngineError::with_text(ErrorKind::FunctionIdentifierNotFound, name);
 }
 
+// The values of the evaluation so far; small formulas keep them inline, without allocation,
+// and only the slots that were ever used are constructed and destroyed.
+class ValueStack {
+public:
+    explicit ValueStack(std::size_t capacity) {
+        if (capacity > INLINE_SLOTS) {
+            heap_.resize(capacity);
+            data_ = heap_.data();
+            constructed_ = capacity;
+        } else {
+            data_ = reinterpret_cast<Value*>(inline_);
+        }
+    }
+    ValueStack(const ValueStack&) = delete;
+    ValueStack& operator=(const ValueStack&) = delete;
+    ~ValueStack() {
+        if (heap_.empty()) std::destroy_n(data_, constructed_);
+    }
+
+    std::size_t size() const { return size_; }
+    Value& operator[](std::size_t i) { return data_[i]; }
+    void push(Value value) {
+        if (size_ < constructed_) {
+            data_[size_] = std::move(value);
+        } else {
+            new (data_ + size_) Value(std::move(value));
+            ++constructed_;
+        }
+        ++size_;
+    }
+    void shrink_to(std::size_t size) { size_ = size; }
+    Value* begin() { return data_; }
+    Value* end() { return data_ + size_; }
+
+private:
+    static constexpr std::size_t INLINE_SLOTS = 8;
+    alignas(Value) std::byte inline_[INLINE_SLOTS * sizeof(Value)];
+    std::vector<Value> heap_;
+    Value* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t constructed_ = 0;
+};
+
 }  // namespace
 
 Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
-    std::vector<Value> stack;
-    stack.reserve(tree.max_stack());
+    ValueStack stack(tree.max_stack());
     for (const TreeNode& node : tree.nodes()) {
         const std::size_t n = node.operand_count;
         // The node's operands are the last n values, in order.
         const std::size_t first = stack.size() - n;
         switch (node.op) {
             case Op::Root:
-                stack.emplace_back();
+                stack.push(Value::empty());
                 break;
             case Op::Const:
-                stack.push_back(tree.constant(node));
+                stack.push(tree.constant(node));
                 break;
             case Op::VariableRead: {
-                std::optional<Value> value = context.get_value(tree.identifier(node));
-                if (!value) {
-                    return EngineError::with_text(ErrorKind::VariableIdentifierNotFound,
-                                                  tree.identifier(node));
-                }
-                stack.push_back(std::move(*value));
+                const std::string& identifier = tree.identifier(node);
+                std::optional<Value> value = context.get_value_at(node.index, identifier);
+                if (!value) return EngineError::with_text(ErrorKind::VariableIdentifierNotFound, identifier);
+                stack.push(std::move(*value));
                 break;
             }
             case Op::VariableWrite:
@@ -67,17 +110,17 @@ Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
                 break;
             }
             case Op::Tuple: {
-                Tuple items(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(first)),
+                Tuple items(std::make_move_iterator(stack.begin() + first),
                             std::make_move_iterator(stack.end()));
-                stack.resize(first);
-                stack.push_back(Value::tuple(std::move(items)));
+                stack.shrink_to(first);
+                stack.push(Value::tuple(std::move(items)));
                 break;
             }
             case Op::Chain: {
                 if (n == 0) return operand_count_error(1, 0);
-                Value last = std::move(stack.back());
-                stack.resize(first);
-                stack.push_back(std::move(last));
+                Value last = std::move(stack[stack.size() - 1]);
+                stack.shrink_to(first);
+                stack.push(std::move(last));
                 break;
             }
             case Op::Neg:
@@ -93,14 +136,14 @@ Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
                 if (is_assignment(node.op)) return EngineError::simple(ErrorKind::ContextNotMutable);
                 Fallible<Value> result = apply_binary(node.op, stack[first], stack[first + 1]);
                 if (!result.ok()) return std::move(result).take_error();
-                stack.pop_back();
-                stack.back() = std::move(*result);
+                stack[first] = std::move(*result);
+                stack.shrink_to(first + 1);
                 break;
             }
         }
     }
-    if (stack.empty()) return Value::empty();
-    return std::move(stack.back());
+    if (stack.size() == 0) return Value::empty();
+    return std::move(stack[stack.size() - 1]);
 }
 
 }  // namespace vantorell::expr

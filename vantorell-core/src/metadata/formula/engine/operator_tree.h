@@ -29,6 +29,8 @@ public:
     const std::vector<TreeNode>& nodes() const { return nodes_; }
     const Value& constant(const TreeNode& node) const { return constants_[node.index]; }
     const std::string& identifier(const TreeNode& node) const { return names_[node.index]; }
+    // Every identifier of the tree, by the index that its nodes hold.
+    const std::vector<std::string>& identifiers() const { return names_; }
     // The most values evaluation holds at once.
     std::size_t max_stack() const { return max_stack_; }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <new>
 
 namespace vantorell::expr {
 
@@ -10,6 +11,26 @@ std::string_view kind_name(ValueKind kind) {
     static constexpr std::array<std::string_view, 6> names = {"string",  "float", "int",
                                                               "boolean", "tuple", "empty"};
     return names[static_cast<std::size_t>(kind)];
+}
+
+Value Value::tuple(Tuple v) {
+    Value value;
+    value.kind_ = ValueKind::Tuple;
+    new (&value.tuple_) Tuple(std::move(v));
+    return value;
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.kind_ != b.kind_) return false;
+    switch (a.kind_) {
+        case ValueKind::String: return a.string_ == b.string_;
+        case ValueKind::Float: return a.scalar_.f == b.scalar_.f;
+        case ValueKind::Int: return a.scalar_.i == b.scalar_.i;
+        case ValueKind::Boolean: return a.scalar_.b == b.scalar_.b;
+        case ValueKind::Tuple: return a.tuple_ == b.tuple_;
+        case ValueKind::Empty: return true;
+    }
+    return false;
 }
 
 std::string float_text(double v) {
