@@ -1,5 +1,5 @@
-// One offscreen 1920 x 1080 frame as the clock draws it: the full-window background, three
-// hands (Dynamic) and one small Static part, on whatever adapter the set-up finds (the
+// One offscreen 1920 x 1080 frame: a full-window background quad, three hands (Dynamic) and
+// one small Static part, on whatever adapter the set-up finds (the
 // software Vulkan driver in CI: set VK_ICD_FILENAMES). "Time" is the process's CPU time per
 // frame up to the GPU finishing: every thread, so with a software driver it includes the
 // rasterisation itself. "CPU" is the calling thread alone: recording and submission.
@@ -63,14 +63,22 @@ struct Scene {
     gpu::Texture target;
     gpu::TextureView target_view;
     TextureBinding background;
+    gpu::Buffer background_vertices;
     std::vector<TextureBinding> hands;
+    std::vector<gpu::Buffer> hand_vertices;
     std::vector<gpu::Buffer> transforms;
     std::vector<gpu::BindGroup> transform_groups;
     TextureBinding badge;
     gpu::Buffer badge_vertices;
 };
 
-std::optional<Scene> make_scene(std::string& failure) {
+gpu::Buffer quad_buffer(const gpu::Device& device, std::uint32_t width, std::uint32_t height) {
+    return gpu::create_buffer_with_contents(device, "Quad Vertices", WGPUBufferUsage_Vertex,
+                                            gpu::bytes_of(quad_vertices(width, height, kWidth, kHeight)));
+}
+
+// `hand_width` x `hand_height`: the quad each hand is drawn over.
+std::optional<Scene> make_scene(std::string& failure, std::uint32_t hand_width, std::uint32_t hand_height) {
     auto instance = gpu::create_instance();
     if (!instance.ok()) return failure = instance.error(), std::nullopt;
     auto adapter = request_adapter(*instance, nullptr);
@@ -78,7 +86,7 @@ std::optional<Scene> make_scene(std::string& failure) {
     auto device = create_device(*instance, *adapter);
     if (!device.ok()) return failure = device.error(), std::nullopt;
 
-    Scene scene{std::move(*instance), std::move(*device), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Scene scene{std::move(*instance), std::move(*device), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     scene.queue = gpu::Queue::adopt(wgpuDeviceGetQueue(scene.device.get()));
     scene.pipelines = create_pipelines(scene.device, WGPUTextureFormat_BGRA8Unorm);
 
@@ -91,9 +99,11 @@ std::optional<Scene> make_scene(std::string& failure) {
 
     scene.background =
         create_texture_bind_group(scene.device, scene.queue, gradient_pixmap(kContent, kContent, 255), "Background");
+    scene.background_vertices = quad_buffer(scene.device, kWidth, kHeight);
     for (int i = 0; i < 3; ++i) {
         scene.hands.push_back(create_texture_bind_group(scene.device, scene.queue,
-                                                        gradient_pixmap(kContent, kContent, 96), "hand Texture"));
+                                                        gradient_pixmap(hand_width, hand_height, 96), "hand Texture"));
+        scene.hand_vertices.push_back(quad_buffer(scene.device, hand_width, hand_height));
         scene.transforms.push_back(gpu::create_buffer_with_contents(
             scene.device, "hand Transform", WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst,
             gpu::bytes_of(TransformUniform{})));
@@ -113,9 +123,6 @@ std::optional<Scene> make_scene(std::string& failure) {
     scene.badge_vertices = gpu::create_buffer_with_contents(
         scene.device, "Badge Vertex Buffer", WGPUBufferUsage_Vertex,
         gpu::bytes_of(badge_quad));
-
-    const QuadVertices content = quad_vertices(kContent, kContent, kWidth, kHeight);
-    wgpuQueueWriteBuffer(scene.queue.get(), scene.pipelines.vertex_buffer.get(), 0, &content, sizeof content);
     return scene;
 }
 
@@ -146,12 +153,12 @@ void draw_frame(Scene& scene, int frame) {
     const std::uint32_t no_offset = 0;
 
     wgpuRenderPassEncoderSetIndexBuffer(p, pipelines.index_buffer.get(), WGPUIndexFormat_Uint16, 0, WGPU_WHOLE_SIZE);
-    wgpuRenderPassEncoderSetVertexBuffer(p, 0, pipelines.vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
+    wgpuRenderPassEncoderSetVertexBuffer(p, 0, scene.background_vertices.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetPipeline(p, pipelines.pipeline(PipelineKind::Static).get());
     wgpuRenderPassEncoderSetBindGroup(p, 0, scene.background.bind_group.get(), 0, nullptr);
     wgpuRenderPassEncoderDrawIndexed(p, 6, 1, 0, 0, 0);
     for (std::size_t i = 0; i < scene.hands.size(); ++i) {
-        wgpuRenderPassEncoderSetVertexBuffer(p, 0, pipelines.vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
+        wgpuRenderPassEncoderSetVertexBuffer(p, 0, scene.hand_vertices[i].get(), 0, WGPU_WHOLE_SIZE);
         wgpuRenderPassEncoderSetPipeline(p, pipelines.pipeline(PipelineKind::Dynamic).get());
         wgpuRenderPassEncoderSetBindGroup(p, 0, scene.hands[i].bind_group.get(), 0, nullptr);
         wgpuRenderPassEncoderSetBindGroup(p, 1, scene.transform_groups[i].get(), 1, &no_offset);
@@ -168,9 +175,11 @@ void draw_frame(Scene& scene, int frame) {
     wgpuQueueSubmit(scene.queue.get(), 1, &raw);
 }
 
+// Arguments: the hands' quad, width and height in pixels.
 void BM_ClockFrame1080p(benchmark::State& state) {
     std::string failure;
-    std::optional<Scene> scene = make_scene(failure);
+    std::optional<Scene> scene = make_scene(failure, static_cast<std::uint32_t>(state.range(0)),
+                                            static_cast<std::uint32_t>(state.range(1)));
     if (!scene) {
         state.SkipWithError(("no GPU: " + failure).c_str());
         return;
@@ -193,6 +202,11 @@ void BM_ClockFrame1080p(benchmark::State& state) {
     }
     state.counters["wall_ms"] = benchmark::Counter(wall_ms, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ClockFrame1080p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5);
+// Hand-sized quads (a hand's box), then hands over the whole clock square as the clock's
+// own hands are drawn (each hand texture is an image of the fitted drawing).
+BENCHMARK(BM_ClockFrame1080p)
+    ->Args({48, 480})
+    ->Args({kContent, kContent})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5);
 
 }  // namespace
