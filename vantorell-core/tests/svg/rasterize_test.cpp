@@ -159,6 +159,24 @@ TEST(RasterizeSvg, TextElementsDrawNothingWithoutFonts) {
     EXPECT_TRUE(transparent(*pixmap));
 }
 
+TEST(RasterizeSvg, EmbeddedImagesDrawButFilesAreNeverRead) {
+    // 10 x 10 red pixels as a PNG.
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAoAAAAKCAIAAAACUFjqAAAAEklEQVR4nGP4z8CAB+GTG8HSALfKY52fTcuYAAAAAElFTkSuQmCC";
+    const auto embedded = rasterize_svg(
+        drawing("<image width='10' height='10' href='data:image/png;base64," + png + "'/>"), 10, 10);
+    ASSERT_TRUE(embedded.ok());
+    EXPECT_EQ(pixel(*embedded, 5, 5), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+
+    const std::string file = std::string(VANTORELL_TEST_DATA) + "/red.png";
+    const auto linked = rasterize_svg(
+        drawing("<image width='10' height='10' xlink:href='file://" + file + "'/>"
+                "<image width='10' height='10' href='" + file + "'/>"),
+        10, 10);
+    ASSERT_TRUE(linked.ok());
+    EXPECT_TRUE(transparent(*linked));
+}
+
 const std::string PLACED = drawing(
     "<defs><clipPath id='clip'><rect width='8' height='8'/></clipPath></defs>"
     "<rect id='other' x='6' y='6' width='4' height='4' fill='#0f0'/>"
