@@ -174,8 +174,8 @@ expr::Fallible<expr::Value> FormulaContext::call_function(std::string_view ident
             function, std::span<const Rgb>(colours.data(), colour_count), share.as_number());
         return expr::Value::string(colour_value_text(result));
     }
-    return expr::EngineError::with_text(expr::ErrorKind::FunctionIdentifierNotFound,
-                                        std::string(identifier));
+    // Not one of ours: the engine goes on to its built-ins and names the function itself.
+    return expr::EngineError::simple(expr::ErrorKind::FunctionIdentifierNotFound);
 }
 
 CompiledFormula::CompiledFormula(expr::OperatorTree tree, FormulaVariables variables)
