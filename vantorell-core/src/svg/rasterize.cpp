@@ -53,21 +53,11 @@ bool draw_into(Pixmap& pixmap, Draw&& draw) {
     bool drawn;
     {
         CairoContext cr(cairo_create(surface.get()));
-        drawn = draw(cr.get()) && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+        drawn = draw(cr.get());
     }
     cairo_surface_flush(surface.get());
     surface.reset();
     bgra_to_rgba(pixmap);
-    return drawn;
-}
-
-bool render_layer(const RenderTree::Impl& tree, cairo_t* cr, std::string_view id) {
-    const RsvgRectangle viewport = tree.viewport();
-    GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_layer(tree.handle.get(), cr,
-                                                RenderTree::Impl::layer_name(id).c_str(),
-                                                &viewport, &error);
-    if (error != nullptr) g_error_free(error);
     return drawn;
 }
 
@@ -92,11 +82,7 @@ Result<Pixmap> rasterize_svg(std::string_view svg, std::uint32_t width, std::uin
     const RenderTree::Impl& impl = tree->impl();
     draw_into(*pixmap, [&](cairo_t* cr) {
         cairo_scale(cr, fit.scale, fit.scale);
-        const RsvgRectangle viewport = impl.viewport();
-        GError* error = nullptr;
-        const bool drawn = rsvg_handle_render_document(impl.handle.get(), cr, &viewport, &error);
-        if (error != nullptr) g_error_free(error);
-        return drawn;
+        return impl.draw_document(cr);
     });
     return std::move(*pixmap);
 }
@@ -110,7 +96,7 @@ Result<Pixmap> rasterize_element(const RenderTree& tree, std::string_view id,
     if (!tree.bounding_box(id) || !usable_scale(fit.scale)) return no_visible_area(id);
     const bool drawn = draw_into(*pixmap, [&](cairo_t* cr) {
         cairo_scale(cr, fit.scale, fit.scale);
-        return render_layer(tree.impl(), cr, id);
+        return tree.impl().draw_layer(cr, id);
     });
     if (!drawn) return no_visible_area(id);
     return std::move(*pixmap);
@@ -133,7 +119,7 @@ Result<GlyphRaster> rasterize_glyph(const RenderTree& tree, std::string_view id,
     const bool drawn = draw_into(*pixmap, [&](cairo_t* cr) {
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -box->left, -box->top);
-        return render_layer(tree.impl(), cr, id);
+        return tree.impl().draw_layer(cr, id);
     });
     if (!drawn) return no_visible_area(id);
 

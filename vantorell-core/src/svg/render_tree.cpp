@@ -16,10 +16,6 @@ constexpr double DPI = 96.0;
 constexpr float DEFAULT_SIDE = 100.0f;
 // Root font size for lengths in em and ex on the root element.
 constexpr double DEFAULT_FONT_SIZE = 12.0;
-// Boxes are measured at 1/256 of a drawing unit, coarser for drawings so large that the
-// recording would leave cairo's fixed-point range.
-constexpr double MEASURE_SCALE = 256.0;
-constexpr double MEASURE_LIMIT = 1 << 20;
 
 bool is_svg_element(const xml::Node& node, std::string_view local_name) {
     return node.kind == xml::NodeKind::Element && node.local_name == local_name &&
@@ -158,12 +154,24 @@ xml::NodeId RenderTree::Impl::find(std::string_view id) const {
     return xml::NO_NODE;
 }
 
-std::string RenderTree::Impl::layer_name(std::string_view id) {
-    std::string name;
-    name.reserve(id.size() + 1);
-    name += '#';
-    name += id;
-    return name;
+bool RenderTree::Impl::draw_layer(cairo_t* cr, std::string_view id) const {
+    std::string layer;
+    layer.reserve(id.size() + 1);
+    layer += '#';
+    layer += id;
+    const RsvgRectangle area = viewport();
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_layer(handle.get(), cr, layer.c_str(), &area, &error);
+    if (error != nullptr) g_error_free(error);
+    return drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+bool RenderTree::Impl::draw_document(cairo_t* cr) const {
+    const RsvgRectangle area = viewport();
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_document(handle.get(), cr, &area, &error);
+    if (error != nullptr) g_error_free(error);
+    return drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
 RenderTree::RenderTree(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -183,35 +191,7 @@ bool RenderTree::is_group(std::string_view id) const {
 
 std::optional<BoundingBox> RenderTree::bounding_box(std::string_view id) const {
     if (impl_->find(id) == xml::NO_NODE) return std::nullopt;
-    // The SVG library's own box ignores clip paths and is loose under rotation, so the
-    // group's drawing is recorded and its ink measured. The recording reports whole device
-    // units: record at a scale for a fine box, small enough to stay in cairo's fixed point.
-    double scale = MEASURE_SCALE;
-    const double side = std::max(impl_->width, impl_->height);
-    while (scale > 1.0 && scale * side > MEASURE_LIMIT) scale /= 2.0;
-
-    CairoSurface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
-    {
-        CairoContext cr(cairo_create(recording.get()));
-        cairo_scale(cr.get(), scale, scale);
-        const RsvgRectangle viewport = impl_->viewport();
-        GError* error = nullptr;
-        const bool drawn = rsvg_handle_render_layer(impl_->handle.get(), cr.get(),
-                                                    Impl::layer_name(id).c_str(), &viewport,
-                                                    &error);
-        if (error != nullptr) g_error_free(error);
-        if (!drawn || cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    }
-    double x = 0, y = 0, w = 0, h = 0;
-    cairo_recording_surface_ink_extents(recording.get(), &x, &y, &w, &h);
-    if (!(w > 0.0) || !(h > 0.0)) return std::nullopt;
-    BoundingBox box{static_cast<float>(x / scale), static_cast<float>(y / scale),
-                    static_cast<float>((x + w) / scale), static_cast<float>((y + h) / scale)};
-    if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) ||
-        !std::isfinite(box.bottom)) {
-        return std::nullopt;
-    }
-    return box;
+    return measure_layer(*impl_, id);
 }
 
 Result<RenderTree> parse_svg(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <librsvg/rsvg.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,13 @@ struct RenderTree::Impl {
     xml::NodeId find(std::string_view id) const;
     // The viewport that maps the drawing onto drawing units.
     RsvgRectangle viewport() const { return {0, 0, width, height}; }
-    // The SVG library's name for the element with this id.
-    static std::string layer_name(std::string_view id);
+    // Draws the element with this id, where it lies in the drawing, or the whole drawing;
+    // false when the SVG library reports a failure.
+    bool draw_layer(cairo_t* cr, std::string_view id) const;
+    bool draw_document(cairo_t* cr) const;
 };
+
+// The area that the element's drawing covers in drawing units, or none.
+std::optional<BoundingBox> measure_layer(const RenderTree::Impl& tree, std::string_view id);
 
 }  // namespace vantorell::svg

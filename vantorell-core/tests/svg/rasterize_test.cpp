@@ -276,6 +276,45 @@ TEST(BoundingBox, TightForRotatedClippedAndStrokedGroups) {
     EXPECT_FALSE(tree.bounding_box("nothing").has_value());
 }
 
+TEST(BoundingBox, GroupsComposedThroughImages) {
+    // Opacity, masks and filters make the SVG library compose the group through an image of
+    // the viewport; the box is still the group's own, to a fraction of a unit.
+    const RenderTree tree = parsed(drawing(
+        "<defs><filter id='blur'><feGaussianBlur stdDeviation='3'/></filter>"
+        "<mask id='m'><rect width='100' height='100' fill='#fff'/></mask></defs>"
+        "<g id='faded' opacity='0.5'><rect x='10' y='10' width='50' height='50'/></g>"
+        "<g opacity='0.5'><g id='inside'><rect x='20' y='120' width='30' height='10'/></g></g>"
+        "<g id='blurred' filter='url(#blur)'><rect x='100' y='100' width='50' height='50'/></g>"
+        "<g id='masked' mask='url(#m)'><rect x='50' y='50' width='100' height='100'/></g>"
+        "<g id='cover'><rect width='200' height='200' fill='#fff'/></g>",
+        "width='200' height='200'"));
+    struct Case {
+        const char* id;
+        BoundingBox box;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"faded", {10, 10, 60, 60}, 0.3f},
+        {"inside", {20, 120, 50, 130}, 0.3f},
+        {"blurred", {91, 91, 159, 159}, 5.0f},  // the blur spreads the square
+        {"masked", {50, 50, 100, 100}, 0.3f},
+        {"cover", {0, 0, 200, 200}, 0.3f},
+    };
+    for (const Case& c : cases) {
+        const auto box = tree.bounding_box(c.id);
+        ASSERT_TRUE(box.has_value()) << c.id;
+        EXPECT_NEAR(box->left, c.box.left, c.tolerance) << c.id;
+        EXPECT_NEAR(box->top, c.box.top, c.tolerance) << c.id;
+        EXPECT_NEAR(box->right, c.box.right, c.tolerance) << c.id;
+        EXPECT_NEAR(box->bottom, c.box.bottom, c.tolerance) << c.id;
+    }
+    const auto glyph = rasterize_glyph(tree, "faded", 1.0f);
+    ASSERT_TRUE(glyph.ok()) << glyph.error();
+    EXPECT_LE(glyph->pixmap.width(), 51u);
+    EXPECT_NEAR(glyph->ink_min.x, 10, 0.5);
+    EXPECT_NEAR(glyph->ink_max.x, 60, 0.5);
+}
+
 TEST(RasterizeGlyph, CropsToTheBoxAndFindsTheInk) {
     // A barely visible square gives the box; one opaque unit square is the ink.
     const RenderTree tree = parsed(drawing(
