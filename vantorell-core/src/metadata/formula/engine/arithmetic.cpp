@@ -45,6 +45,7 @@ Fallible<Value> logical(Op op, const Value& a, const Value& b) {
 }
 
 Fallible<Value> add(const Value& a, const Value& b) {
+    if (a.is_float() && b.is_float()) return Value::floating(a.as_float() + b.as_float());
     if (auto e = expect_number_or_string(a)) return std::move(*e);
     if (auto e = expect_number_or_string(b)) return std::move(*e);
     if (a.is_string() && b.is_string()) return Value::string(a.as_string() + b.as_string());
@@ -60,8 +61,8 @@ Fallible<Value> add(const Value& a, const Value& b) {
 }
 
 Fallible<Value> numeric(Op op, const Value& a, const Value& b) {
-    if (auto e = expect_number(a)) return std::move(*e);
-    if (auto e = expect_number(b)) return std::move(*e);
+    if (!a.is_number()) return EngineError::expected("a number", a);
+    if (!b.is_number()) return EngineError::expected("a number", b);
     if (op == Op::Exp) return Value::floating(std::pow(a.as_number(), b.as_number()));
     if (a.is_int() && b.is_int()) {
         const std::int64_t x = a.as_int();

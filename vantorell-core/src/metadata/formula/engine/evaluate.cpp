@@ -56,11 +56,13 @@ public:
 
     std::size_t size() const { return size_; }
     Value& operator[](std::size_t i) { return data_[i]; }
-    void push(Value value) {
+    // Takes a value (moved) or a constant (copied) straight into its slot.
+    template <class V>
+    void push(V&& value) {
         if (size_ < constructed_) {
-            data_[size_] = std::move(value);
+            data_[size_] = std::forward<V>(value);
         } else {
-            new (data_ + size_) Value(std::move(value));
+            new (data_ + size_) Value(std::forward<V>(value));
             ++constructed_;
         }
         ++size_;

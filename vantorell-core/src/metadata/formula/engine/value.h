@@ -62,6 +62,11 @@ public:
             scalar_ = other.scalar_;
             return *this;
         }
+        if (is_scalar()) {
+            kind_ = other.kind_;
+            construct_from(std::move(other));
+            return *this;
+        }
         // Taken out first: `other` may live inside the tuple that this value ends.
         Value taken(std::move(other));
         destroy();
