@@ -328,6 +328,7 @@ TEST(EngineBuiltins, Texts) {
         {"str::to_lowercase(\"\xC3\x84" "B\")", "string \"\xC3\xA4" "b\""},
         {"str::to_uppercase(\"stra\xC3\x9F" "e\")", "string \"STRASSE\""},
         {"str::trim(\" \xE3\x80\x80 a b \t\")", "string \"a b\""},
+        {"str::to_uppercase(\"a\xFF\")", "string \"A\xEF\xBF\xBD\""},
         {"str::from(1.0)", "string \"1\""},
         {"str::from((1, \"a\"))", "string \"(1, \"a\")\""},
         {"str::from(\"a\")", "string \"a\""},

@@ -208,6 +208,25 @@ TEST(FormulaCompilation, UsesVariableLooksAtTheTreeOnly) {
     EXPECT_FALSE((*plain)->uses_variable("$second"));
 }
 
+TEST(FormulaContext, LookupOrderAndUnknownFunctions) {
+    SettingsMap options;
+    options.insert("hour", SettingValue::number(5));
+    options.insert("glass", SettingValue::boolean(true));
+    const FormulaVariables variables = formula_variables(options);
+    const FormulaContext timed(ClockTime{13, 0, 0, 0}, variables);
+    const FormulaContext untimed(std::nullopt, variables);
+    EXPECT_EQ(timed.get_value("__hour"), expr::Value::integer(13));
+    EXPECT_EQ(timed.get_value("__hour12"), expr::Value::integer(1));
+    EXPECT_EQ(untimed.get_value("__hour"), expr::Value::integer(5));
+    EXPECT_EQ(untimed.get_value("__minute"), std::nullopt);
+    EXPECT_EQ(timed.get_value("__glass"), expr::Value::boolean(true));
+    EXPECT_EQ(timed.get_value("glass"), std::nullopt);
+    EXPECT_EQ(timed.get_value("__Glass"), std::nullopt);
+    auto unknown = timed.call_function("floor", expr::Value::floating(1.5));
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error().kind, expr::ErrorKind::FunctionIdentifierNotFound);
+}
+
 TEST(FormulaErrorMessage, UnknownVariablesAndUnderscores) {
     using expr::EngineError;
     using expr::ErrorKind;
