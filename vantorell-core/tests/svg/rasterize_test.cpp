@@ -103,6 +103,7 @@ TEST(ParseSvg, RefusesBrokenAndDegenerateDrawings) {
     const std::vector<std::string> texts = {
         "",
         "not xml",
+        "<g xmlns='http://www.w3.org/2000/svg'/>",
         "<svg xmlns='http://www.w3.org/2000/svg'><g></svg>",
         drawing("", "width='0' height='10'"),
         drawing("", "viewBox='0 0 0 10'"),
@@ -144,6 +145,11 @@ TEST(RasterizeSvg, SliverAndOversizedImages) {
     ASSERT_TRUE(sliver.ok());
     EXPECT_EQ(sliver->width(), 100u);
     EXPECT_EQ(sliver->height(), 1u);
+
+    const auto empty_box = rasterize_svg(drawing("<rect width='10' height='10'/>"), 0, 0);
+    ASSERT_TRUE(empty_box.ok());
+    EXPECT_EQ(empty_box->width(), 1u);
+    EXPECT_EQ(empty_box->height(), 1u);
 
     const auto huge = rasterize_svg(drawing(""), 40000, 40000);
     ASSERT_FALSE(huge.ok());
