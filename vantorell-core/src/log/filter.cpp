@@ -132,6 +132,9 @@ bool Filter::enabled(Level level, std::string_view target) const {
     return false;
 }
 
+// std::regex recurses once per character that a quantifier takes, so an expression such as
+// "a.*b" can exhaust the stack on a message of some 10 kB or more. Only a user who sets an
+// expression runs this, and the program's own messages stay far shorter.
 bool Filter::matches(std::string_view message) const {
     return !regex_ || std::regex_search(message.begin(), message.end(), *regex_);
 }

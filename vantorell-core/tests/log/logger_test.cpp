@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +195,39 @@ TEST_F(LoggerTest, InstalledLoggerReceivesRecordsAndCapturesSeeEverything) {
     EXPECT_NE(written.find("DEBUG vantorell_core::view] debug {brace}\n"), std::string::npos)
         << written;
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+}
+
+// Workers keep logging while the entry replaces the process's logger: every line lands whole
+// in one of the files, and the replaced loggers stay alive while a worker still writes.
+TEST_F(LoggerTest, InstallingWhileOtherThreadsLogLosesNoLineHalfway) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&stop, t] {
+            for (int i = 0; !stop.load(); ++i) {
+                if (enabled(Level::Info, "worker")) info("worker", "{} {} {}", t, i, "{x}");
+            }
+        });
+    }
+    constexpr int kLoggers = 40;
+    for (int k = 0; k < kLoggers; ++k) {
+        install(create({.filter = "info", .file = (dir_ / fmt::format("{}.log", k)).string()}));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop = true;
+    for (std::thread& w : workers) w.join();
+    install(Logger::create(Environment{}));
+
+    const std::regex line_form(
+        R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z INFO  worker\] \d \d+ \{x\})");
+    int lines = 0;
+    for (int k = 0; k < kLoggers; ++k) {
+        std::istringstream in(read_file(dir_ / fmt::format("{}.log", k)));
+        for (std::string line; std::getline(in, line); ++lines)
+            ASSERT_TRUE(std::regex_match(line, line_form)) << line;
+    }
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(standard_error(), "");
 }
 
 TEST(Environment, LogVariablesMustBeUtf8) {

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "win32_standins/locale_info.h"
 
@@ -67,7 +70,8 @@ TEST_F(CLibraryLocale, UnknownLocaleNameTypeOrUnreadableLocaleFails) {
               0);
 }
 
-TEST(ScopedLocaleInfoOverride, AnswersForItsScopeAndNests) {
+// In the fixture, so that the C locale set below is undone afterwards.
+TEST_F(CLibraryLocale, OverrideAnswersForItsScopeAndNests) {
     std::array<char16_t, 80> buffer{};
     auto query = [&] {
         int n = get_locale_info_ex(LOCALE_NAME_USER_DEFAULT, LOCALE_STIMEFORMAT, buffer.data(), 80);
@@ -84,7 +88,6 @@ TEST(ScopedLocaleInfoOverride, AnswersForItsScopeAndNests) {
     }
     setenv("LC_ALL", "C", 1);
     EXPECT_EQ(query(), u"HH:mm:ss");
-    unsetenv("LC_ALL");
 }
 
 }  // namespace
