@@ -22,12 +22,14 @@ bool is_svg_element(const xml::Node& node, std::string_view local_name) {
            node.namespace_uri == xml::SVG_NAMESPACE;
 }
 
-// The outermost elements of the face's metadata (local name `vantorell`, any namespace).
+// The outermost elements of the face's metadata (local name `vantorell`, any namespace),
+// except a document element of that name, which is no drawing to cut it from.
 std::vector<xml::NodeId> metadata_roots(const xml::Document& document) {
     std::vector<xml::NodeId> roots;
+    const xml::NodeId root = document.root_element();
     for (xml::NodeId id = 0; id < document.size();) {
         const xml::Node& node = document.node(id);
-        if (node.kind == xml::NodeKind::Element && node.local_name == "vantorell") {
+        if (node.kind == xml::NodeKind::Element && node.local_name == "vantorell" && id != root) {
             roots.push_back(id);
             id = document.subtree_end(id);
         } else {

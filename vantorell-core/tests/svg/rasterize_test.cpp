@@ -104,6 +104,7 @@ TEST(ParseSvg, RefusesBrokenAndDegenerateDrawings) {
         "",
         "not xml",
         "<g xmlns='http://www.w3.org/2000/svg'/>",
+        "<vantorell><option name='a' value='1'/></vantorell>",
         "<svg xmlns='http://www.w3.org/2000/svg'><g></svg>",
         drawing("", "width='0' height='10'"),
         drawing("", "viewBox='0 0 0 10'"),
