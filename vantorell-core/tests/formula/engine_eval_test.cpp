@@ -19,8 +19,8 @@ public:
         if (identifier == "x") return Value::boolean(true);
         return std::nullopt;
     }
-    Fallible<Value> call_function(std::string_view identifier, const Value&) const override {
-        return EngineError::with_text(ErrorKind::FunctionIdentifierNotFound, std::string(identifier));
+    std::optional<Fallible<Value>> call_function(std::string_view, const Value&) const override {
+        return std::nullopt;
     }
 };
 

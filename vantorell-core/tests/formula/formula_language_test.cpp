@@ -222,9 +222,10 @@ TEST(FormulaContext, LookupOrderAndUnknownFunctions) {
     EXPECT_EQ(timed.get_value("__glass"), expr::Value::boolean(true));
     EXPECT_EQ(timed.get_value("glass"), std::nullopt);
     EXPECT_EQ(timed.get_value("__Glass"), std::nullopt);
-    auto unknown = timed.call_function("floor", expr::Value::floating(1.5));
-    ASSERT_FALSE(unknown.ok());
-    EXPECT_EQ(unknown.error().kind, expr::ErrorKind::FunctionIdentifierNotFound);
+    EXPECT_FALSE(timed.call_function("floor", expr::Value::floating(1.5)).has_value());
+    auto misuse = timed.call_function("mix", expr::Value::integer(1));
+    ASSERT_TRUE(misuse.has_value() && !misuse->ok());
+    EXPECT_EQ(expr::error_text(misuse->error()), "Error: write mix(color, color, share)");
 }
 
 TEST(FormulaErrorMessage, UnknownVariablesAndUnderscores) {

@@ -147,8 +147,8 @@ std::optional<expr::Value> FormulaContext::get_value_at(std::size_t identifier_i
     return get_value(identifier);
 }
 
-expr::Fallible<expr::Value> FormulaContext::call_function(std::string_view identifier,
-                                                          const expr::Value& argument) const {
+std::optional<expr::Fallible<expr::Value>> FormulaContext::call_function(
+    std::string_view identifier, const expr::Value& argument) const {
     static constexpr std::array<std::pair<ColorFunction, std::size_t>, 3> functions = {{
         {ColorFunction::Mix, 2},
         {ColorFunction::Darken, 1},
@@ -174,8 +174,8 @@ expr::Fallible<expr::Value> FormulaContext::call_function(std::string_view ident
             function, std::span<const Rgb>(colours.data(), colour_count), share.as_number());
         return expr::Value::string(colour_value_text(result));
     }
-    // Not one of ours: the engine goes on to its built-ins and names the function itself.
-    return expr::EngineError::simple(expr::ErrorKind::FunctionIdentifierNotFound);
+    // Not one of ours: the engine goes on to its built-ins.
+    return std::nullopt;
 }
 
 CompiledFormula::CompiledFormula(expr::OperatorTree tree, FormulaVariables variables)

@@ -55,8 +55,8 @@ public:
     std::optional<expr::Value> get_value(std::string_view identifier) const override;
     std::optional<expr::Value> get_value_at(std::size_t identifier_index,
                                             std::string_view identifier) const override;
-    expr::Fallible<expr::Value> call_function(std::string_view identifier,
-                                              const expr::Value& argument) const override;
+    std::optional<expr::Fallible<expr::Value>> call_function(
+        std::string_view identifier, const expr::Value& argument) const override;
 
 private:
     std::optional<expr::Value> lookup(const VariableBinding& binding) const;

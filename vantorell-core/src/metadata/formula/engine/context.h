@@ -22,16 +22,18 @@ public:
         (void)identifier_index;
         return get_value(identifier);
     }
-    // The result of a call; FunctionIdentifierNotFound lets the engine try its built-ins.
-    virtual Fallible<Value> call_function(std::string_view identifier, const Value& argument) const = 0;
+    // The result of a call, or none when the context does not know the function (the
+    // unknown-function answer), which lets the engine try its built-ins.
+    virtual std::optional<Fallible<Value>> call_function(std::string_view identifier,
+                                                         const Value& argument) const = 0;
 };
 
 // A context without variables or functions of its own.
 class EmptyContext final : public Context {
 public:
     std::optional<Value> get_value(std::string_view) const override { return std::nullopt; }
-    Fallible<Value> call_function(std::string_view identifier, const Value&) const override {
-        return EngineError::with_text(ErrorKind::FunctionIdentifierNotFound, std::string(identifier));
+    std::optional<Fallible<Value>> call_function(std::string_view, const Value&) const override {
+        return std::nullopt;
     }
 };
 

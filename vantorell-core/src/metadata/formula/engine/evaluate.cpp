@@ -29,8 +29,9 @@ bool is_assignment(Op op) {
 Fallible<Value> call(const OperatorTree& tree, const TreeNode& node, const Context& context,
                      const Value& argument) {
     const std::string& name = tree.identifier(node);
-    Fallible<Value> result = context.call_function(name, argument);
-    if (result.ok() || result.error().kind != ErrorKind::FunctionIdentifierNotFound) return result;
+    if (std::optional<Fallible<Value>> result = context.call_function(name, argument)) {
+        return std::move(*result);
+    }
     if (node.builtin) return node.builtin(argument);
     return EngineError::with_text(ErrorKind::FunctionIdentifierNotFound, name);
 }

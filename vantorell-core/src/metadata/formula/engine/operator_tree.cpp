@@ -6,7 +6,7 @@ namespace vantorell::expr {
 
 namespace {
 
-Op binary_op(TokenKind kind) {
+Op operator_of(TokenKind kind) {
     switch (kind) {
         case TokenKind::Plus: return Op::Add;
         case TokenKind::Star: return Op::Mul;
@@ -88,7 +88,7 @@ public:
                     node = constant(Value::string(std::move(token.text)));
                     break;
                 default:
-                    node = make(binary_op(token.kind));
+                    node = make(operator_of(token.kind));
                     break;
             }
             if (node) {
