@@ -68,7 +68,12 @@ public:
         }
         ++size_;
     }
-    void shrink_to(std::size_t size) { size_ = size; }
+    // Popped slots are emptied, so that texts are released early and later pushes into them
+    // are plain stores.
+    void shrink_to(std::size_t size) {
+        for (std::size_t i = size; i < size_; ++i) data_[i].reset();
+        size_ = size;
+    }
     Value* begin() { return data_; }
     Value* end() { return data_ + size_; }
 

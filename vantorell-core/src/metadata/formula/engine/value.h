@@ -82,6 +82,12 @@ public:
         if (!is_scalar()) destroy();
     }
 
+    // Becomes empty, releasing a text or tuple.
+    void reset() noexcept {
+        destroy();
+        kind_ = ValueKind::Empty;
+    }
+
     ValueKind kind() const { return kind_; }
     bool is_string() const { return kind_ == ValueKind::String; }
     bool is_float() const { return kind_ == ValueKind::Float; }
