@@ -51,7 +51,9 @@ Recorded record(const RenderTree::Impl& tree, std::string_view id) {
     double x = 0, y = 0, w = 0, h = 0;
     cairo_recording_surface_ink_extents(recording.get(), &x, &y, &w, &h);
     if (!(w > 0.0) || !(h > 0.0)) return {true, std::nullopt};  // draws nothing
-    const bool whole_viewport = x <= 0.0 && y <= 0.0 &&
+    // A composed image sits exactly at the viewport's corner; ink that reaches beyond the
+    // drawing on the left or top is the group's own and is measured as recorded.
+    const bool whole_viewport = x == 0.0 && y == 0.0 &&
                                 x + w >= std::floor(tree.width * scale) &&
                                 y + h >= std::floor(tree.height * scale);
     if (whole_viewport) return {};

@@ -18,7 +18,8 @@ double to_linear(std::uint8_t channel) {
 }
 
 std::uint8_t from_linear(double linear) {
-    const double x = std::clamp(linear, 0.0, 1.0);
+    // A NaN channel (from a NaN lightness or hue) is 0: converting NaN to an integer is undefined.
+    const double x = linear > 0.0 ? std::min(linear, 1.0) : 0.0;
     const double encoded = x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1.0 / 2.4) - 0.055;
     return static_cast<std::uint8_t>(std::clamp(std::round(encoded * 255.0), 0.0, 255.0));
 }

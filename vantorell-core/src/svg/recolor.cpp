@@ -141,12 +141,14 @@ std::vector<xml::SourceRange> color_value_ranges(const xml::Document& document,
         if (attribute.namespace_uri.empty() && wanted(attribute.local_name)) {
             ranges.push_back(trimmed(svg, attribute.value_range));
         } else if (attribute.local_name == "style") {
-            // Declarations of the raw text, split at every ";".
+            // Declarations of the raw text, split at every ";" (searched within the value
+            // only: a search through the rest of the face would make many styles quadratic).
+            const std::string_view value = text_of(svg, attribute.value_range);
             std::size_t start = attribute.value_range.start;
             const std::size_t end = attribute.value_range.end;
             while (start <= end) {
-                std::size_t stop = svg.find(';', start);
-                if (stop == std::string_view::npos || stop > end) stop = end;
+                std::size_t stop = value.find(';', start - attribute.value_range.start);
+                stop = stop == std::string_view::npos ? end : attribute.value_range.start + stop;
                 const std::string_view piece = svg.substr(start, stop - start);
                 const std::size_t colon = piece.find(':');
                 if (colon != std::string_view::npos &&

@@ -59,6 +59,10 @@ TEST(Oklch, OutOfGamutAndDegenerateInput) {
         {{0.5, -0.3, 1.0}, {99, 99, 99}},     // negative chroma is a grey
         {{-0.2, 0.1, 1.0}, {0, 0, 0}},
         {{0.5, NAN, 1.0}, {99, 99, 99}},      // NaN chroma counts as none
+        {{NAN, 0.0, 1.0}, {0, 0, 0}},         // NaN channels are 0, not undefined
+        {{0.5, 0.1, NAN}, {0, 0, 0}},
+        {{0.5, 0.1, INFINITY}, {0, 0, 0}},
+        {{0.5, INFINITY, 1.0}, {99, 99, 99}}, // no chroma fits: the grey
     };
     for (const Case& c : cases) {
         EXPECT_EQ(oklch_to_rgb(c.in), c.out) << c.in.l << " " << c.in.c << " " << c.in.h;

@@ -257,7 +257,9 @@ TEST(BoundingBox, TightForRotatedClippedAndStrokedGroups) {
         "<g id='clipped' clip-path='url(#c)'><circle cx='50' cy='50' r='40'/></g>"
         "<g id='stroked'><rect x='10' y='10' width='20' height='20' fill='none' stroke='#000' "
         "stroke-width='4'/></g>"
-        "<g transform='translate(100 0)'><g id='moved'><rect width='10.25' height='5'/></g></g>",
+        "<g transform='translate(100 0)'><g id='moved'><rect width='10.25' height='5'/></g></g>"
+        "<g id='beyond'><rect x='-50' y='-20' width='300' height='260'/></g>"
+        "<g id='off_canvas'><rect x='250' y='10' width='20' height='30'/></g>",
         "width='200' height='200'"));
     struct Case {
         const char* id;
@@ -270,6 +272,8 @@ TEST(BoundingBox, TightForRotatedClippedAndStrokedGroups) {
         {"clipped", {10, 10, 50, 50}},
         {"stroked", {8, 8, 32, 32}},
         {"moved", {100, 0, 110.25f, 5}},
+        {"beyond", {-50, -20, 250, 240}},  // larger than the drawing on every side
+        {"off_canvas", {250, 10, 270, 40}},
     };
     for (const Case& c : cases) {
         const auto box = tree.bounding_box(c.id);
