@@ -84,6 +84,12 @@ std::vector<std::string> GpuTest::gpu_errors() const {
     return errors;
 }
 
+std::vector<std::string> GpuTest::take_gpu_errors() {
+    std::vector<std::string> errors = gpu_errors();
+    if (capture_) capture_->clear();
+    return errors;
+}
+
 Target GpuTest::make_target(std::uint32_t width, std::uint32_t height) const {
     WGPUTextureDescriptor descriptor{};
     descriptor.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc | WGPUTextureUsage_TextureBinding;

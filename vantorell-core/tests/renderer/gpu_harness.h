@@ -61,8 +61,10 @@ protected:
                    const std::function<void(WGPURenderPassEncoder)>& draw) const;
     // Every pixel of the pixmap set to `colour`.
     static Pixmap filled_pixmap(std::uint32_t width, std::uint32_t height, Rgba colour);
-    // The GPU errors logged since SetUp.
+    // The GPU errors logged since SetUp (every test fails on any left at its end).
     std::vector<std::string> gpu_errors() const;
+    // The same, forgotten: for tests that provoke errors on purpose.
+    std::vector<std::string> take_gpu_errors();
 
 private:
     const Gpu* gpu_ = nullptr;

@@ -16,6 +16,7 @@
 #include "renderer/gpu_setup.h"
 #include "renderer/webgpu/names.h"
 #include "renderer/webgpu/requests.h"
+#include "renderer/webgpu/strings.h"
 #include "sdl_clock_window.h"
 
 #include <X11/Xlib.h>
@@ -24,6 +25,7 @@
 namespace vantorell::renderer {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -45,6 +47,17 @@ TEST_F(AdapterTest, TheNullBackEndCountsAsNoAdapter) {
     EXPECT_THAT(adapter.error(), HasSubstr("Null back end"));
 }
 
+// Every GPU test counts on this: a validation error is logged as an error as it happens.
+TEST_F(AdapterTest, ValidationErrorsOfTheDeviceAreLogged) {
+    WGPUBufferDescriptor descriptor{};
+    descriptor.label = gpu::string_view("Invalid Buffer");
+    descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_Vertex;  // map-read goes only with copy-dst
+    descriptor.size = 16;
+    const gpu::Buffer buffer = gpu::Buffer::adopt(wgpuDeviceCreateBuffer(gpu().device.get(), &descriptor));
+    EXPECT_THAT(take_gpu_errors(), Contains(AllOf(StartsWith("vantorell_core::renderer::gpu: GPU error (Validation): "),
+                                                  HasSubstr("Invalid Buffer"))));
+}
+
 // In a child process, where no driver has been loaded yet.
 TEST(AdapterProbeTest, WithoutAnyUsableDriverTheProbeFailsWithItsText) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -59,6 +72,21 @@ TEST(AdapterProbeTest, WithoutAnyUsableDriverTheProbeFailsWithItsText) {
             std::exit(!probed.ok() && probed.error().rfind("Failed to find adapter: ", 0) == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "probe: Failed to find adapter: ");
+}
+
+// Connecting to the test's X server now and then fails at once (EAGAIN) on a busy
+// machine; a few tries tell a slow server from a missing one.
+template <class Connect>
+auto with_retries(Connect connect) {
+    for (int attempt = 1;; ++attempt) {
+        auto connected = connect();
+        if (connected || attempt == 20) return connected;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+Display* open_test_display() {
+    return with_retries([] { return XOpenDisplay(nullptr); });
 }
 
 // A window of the test display; the test is skipped without one.
@@ -88,7 +116,7 @@ private:
 };
 
 TEST_F(DisplayTest, AWindowHandleThatIsNotAWindowGivesNoGpu) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_test_display();
     ASSERT_NE(display, nullptr);
     {
         // An id this connection may use but never made a window with.
@@ -102,9 +130,31 @@ TEST_F(DisplayTest, AWindowHandleThatIsNotAWindowGivesNoGpu) {
     XCloseDisplay(display);
 }
 
+int quiet_x_error_handler(Display*, XErrorEvent*) { return 0; }
+
+// The surface code catches X errors only while it looks at the window; afterwards the
+// program's own handler is back in place.
+TEST_F(DisplayTest, TheXErrorHandlerIsRestoredAfterLookingAtABadWindow) {
+    Display* display = open_test_display();
+    ASSERT_NE(display, nullptr);
+    const XErrorHandler previous = XSetErrorHandler(quiet_x_error_handler);
+    {
+        auto instance = gpu::create_instance();
+        ASSERT_TRUE(instance.ok());
+        auto adapter = request_adapter(*instance, nullptr);
+        ASSERT_TRUE(adapter.ok()) << adapter.error();
+        auto surface = WindowSurface::create(*instance, std::make_shared<ForeignWindow>(display, XAllocID(display)));
+        if (surface.ok()) {
+            EXPECT_FALSE((*surface)->choose(*adapter).ok());
+        }
+    }
+    EXPECT_EQ(XSetErrorHandler(previous), &quiet_x_error_handler);
+    XCloseDisplay(display);
+}
+
 // The host's window goes away between making the surface and reading what it offers.
 TEST_F(DisplayTest, ASurfaceWhoseWindowHasGoneOffersNothingAndGivesAnError) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_test_display();
     ASSERT_NE(display, nullptr);
     const Window x_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 32, 32, 0, 0, 0);
     XSync(display, False);
@@ -128,7 +178,9 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        // X11 only: another video driver would give a window without X11 handles.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        ASSERT_TRUE(with_retries([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) << SDL_GetError();
         SDL_Window* window = SDL_CreateWindow("Vantorell", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         window_ = std::make_shared<SdlClockWindow>(window);

@@ -224,6 +224,24 @@ TEST_F(ShaderTest, DynamicShaderTurnsNonSquareTexturesWithoutShearing) {
     EXPECT_TRUE(near_colour(pixels.at(6, 2), {255, 0, 0, 255}));
 }
 
+// A quarter turn tells the two matrix columns apart and shows the aspect at work: the
+// 8 x 4 texture turned in square units is 4 wide, so the outer columns of the window see
+// nothing, and its top half (red) lands left of the centre, its bottom half (blue) right.
+TEST_F(ShaderTest, DynamicShaderQuarterTurnOfANonSquareTexture) {
+    const Pixmap pixmap = pattern(8, 4, [](std::uint32_t, std::uint32_t y) {
+        return y < 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+    });
+    const TextureBinding binding = create_texture_bind_group(gpu().device, gpu().queue, pixmap, "hand Texture");
+    const Pixels pixels = draw_dynamic(make_target(8, 4), binding, turn(90, 0.5f, 0.5f, 2.0f));
+    const Rgba columns[8] = {kTransparent, kTransparent, {255, 0, 0, 255}, {255, 0, 0, 255},
+                             {0, 0, 255, 255}, {0, 0, 255, 255}, kTransparent, kTransparent};
+    for (std::uint32_t y = 0; y < 4; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            EXPECT_TRUE(near_colour(pixels.at(x, y), columns[x])) << "at " << x << ", " << y;
+        }
+    }
+}
+
 // Element renderers are prepared on workers: uploads there while the main thread submits
 // must arrive whole (the device is created with implicit synchronisation).
 TEST_F(ShaderTest, TexturesUploadedOnAWorkerWhileTheMainThreadDrawsAreComplete) {

@@ -24,6 +24,9 @@ TEST(ViewFormatTest, DetectsTheFormatFromTheEndingInAnyCase) {
         {"clock.svg", ViewFormat::Svg},     {"CLOCK.SVG", ViewFormat::Svg}, {".svg", ViewFormat::Svg},
         {"dir.json/a.Svg", ViewFormat::Svg}, {"a.swf", ViewFormat::Swf},     {"a.json", ViewFormat::Lottie},
         {".json", ViewFormat::Lottie},      {"face.LOTTIE", ViewFormat::Lottie}, {".lottie", ViewFormat::Lottie},
+        // Letters outside ASCII before the ending, some of which change their byte length
+        // when lower-cased (U+0130, U+212A), leave the ending as it is.
+        {"\u00c4RA.SVG", ViewFormat::Svg}, {"\u0130.JSON", ViewFormat::Lottie}, {"\u212a.Swf", ViewFormat::Swf},
     };
     for (const auto& [path, expected] : cases) {
         auto format = ViewFormat::from_path(path);
@@ -33,7 +36,8 @@ TEST(ViewFormatTest, DetectsTheFormatFromTheEndingInAnyCase) {
 }
 
 TEST(ViewFormatTest, RefusesOtherNamesWithThePathAsTyped) {
-    for (const char* path : {"svg", "json", "a.png", "a.svgz", "", "lottie", "A.PNG", "clock.svg "}) {
+    for (const char* path : {"svg", "json", "a.png", "a.svgz", "", "lottie", "A.PNG", "clock.svg ", "\u0130.SV",
+                             "a.lott\u0130e", "\u00e9"}) {
         auto format = ViewFormat::from_path(path);
         ASSERT_FALSE(format.ok()) << path;
         EXPECT_EQ(format.error(), std::string("Unsupported file format: ") + path + ". Supported: .svg, .swf, .json");
