@@ -154,6 +154,11 @@ TEST(FormulaEvaluation, ColourFunctions) {
         {"mix($color1, $color2, 0.5)", at(0), "Color(#ff8000)"},
         {"mix(\"##000000\", #ffffff, 0.25)", at(0), "Color(#404040)"},
         {"mix(#ffffff, #ffffff, 0.0 / 0)", at(0), "Color(#000000)"},
+        // A tuple made elsewhere reaches the function as one value.
+        {"mix(if(true, (#000000, #ffffff, 0.5), 0))", at(0), "Color(#808080)"},
+        {"darken(if(true, (#000000, 1), 0))", at(0), "Color(#000000)"},
+        {"darken(if(true, (#000000, 1, 2), 0))", at(0), "error: Error: write darken(color, share)"},
+        {"len((#000000, 1)) + floor(1.5)", at(0), "Number(3)"},
         // The share is an integer quotient until one side is a float.
         {"mix(#000000, #ffffff, $second / 60)", at(0, 0, 30), "Color(#000000)"},
         {"mix(#000000, #ffffff, $second / 60.0)", at(0, 0, 30), "Color(#808080)"},

@@ -147,35 +147,59 @@ std::optional<expr::Value> FormulaContext::get_value_at(std::size_t identifier_i
     return get_value(identifier);
 }
 
+namespace {
+
+constexpr std::array<std::pair<ColorFunction, std::size_t>, 3> COLOR_FUNCTIONS = {{
+    {ColorFunction::Mix, 2},
+    {ColorFunction::Darken, 1},
+    {ColorFunction::Lighten, 1},
+}};
+
+// The index of the colour function of that name, if it is one.
+std::optional<std::size_t> colour_function_index(std::string_view identifier) {
+    for (std::size_t f = 0; f < COLOR_FUNCTION_USAGE.size(); ++f) {
+        if (identifier == COLOR_FUNCTION_USAGE[f].first) return f;
+    }
+    return std::nullopt;
+}
+
+expr::EngineError colour_function_misuse(std::size_t f) {
+    return expr::EngineError::custom("write " + std::string(COLOR_FUNCTION_USAGE[f].second));
+}
+
+// `items` are the values of the call's tuple: the colours, then the share.
+expr::Fallible<expr::Value> call_colour_function(std::size_t f, std::span<const expr::Value> items) {
+    const auto [function, colour_count] = COLOR_FUNCTIONS[f];
+    if (items.size() != colour_count + 1) return colour_function_misuse(f);
+    std::array<Rgb, 2> colours{};
+    for (std::size_t i = 0; i < colour_count; ++i) {
+        const auto colour = colour_text(items[i]);
+        if (!colour) return colour_function_misuse(f);
+        colours[i] = *colour;
+    }
+    const expr::Value& share = items[colour_count];
+    if (!share.is_number()) return colour_function_misuse(f);
+    const Rgb result = apply_color_function(
+        function, std::span<const Rgb>(colours.data(), colour_count), share.as_number());
+    return expr::Value::string(colour_value_text(result));
+}
+
+}  // namespace
+
 std::optional<expr::Fallible<expr::Value>> FormulaContext::call_function(
     std::string_view identifier, const expr::Value& argument) const {
-    static constexpr std::array<std::pair<ColorFunction, std::size_t>, 3> functions = {{
-        {ColorFunction::Mix, 2},
-        {ColorFunction::Darken, 1},
-        {ColorFunction::Lighten, 1},
-    }};
-    for (std::size_t f = 0; f < functions.size(); ++f) {
-        if (identifier != COLOR_FUNCTION_USAGE[f].first) continue;
-        const auto [function, colour_count] = functions[f];
-        auto misuse = [&] {
-            return expr::EngineError::custom("write " + std::string(COLOR_FUNCTION_USAGE[f].second));
-        };
-        if (!argument.is_tuple() || argument.as_tuple().size() != colour_count + 1) return misuse();
-        const expr::Tuple& items = argument.as_tuple();
-        std::array<Rgb, 2> colours{};
-        for (std::size_t i = 0; i < colour_count; ++i) {
-            const auto colour = colour_text(items[i]);
-            if (!colour) return misuse();
-            colours[i] = *colour;
-        }
-        const expr::Value& share = items[colour_count];
-        if (!share.is_number()) return misuse();
-        const Rgb result = apply_color_function(
-            function, std::span<const Rgb>(colours.data(), colour_count), share.as_number());
-        return expr::Value::string(colour_value_text(result));
-    }
+    const auto f = colour_function_index(identifier);
     // Not one of ours: the engine goes on to its built-ins.
-    return std::nullopt;
+    if (!f) return std::nullopt;
+    if (!argument.is_tuple()) return colour_function_misuse(*f);
+    return call_colour_function(*f, argument.as_tuple());
+}
+
+std::optional<expr::Fallible<expr::Value>> FormulaContext::call_function_on_items(
+    std::string_view identifier, std::span<const expr::Value> items) const {
+    const auto f = colour_function_index(identifier);
+    if (!f) return std::nullopt;
+    return call_colour_function(*f, items);
 }
 
 CompiledFormula::CompiledFormula(expr::OperatorTree tree, FormulaVariables variables)

@@ -57,6 +57,8 @@ public:
                                             std::string_view identifier) const override;
     std::optional<expr::Fallible<expr::Value>> call_function(
         std::string_view identifier, const expr::Value& argument) const override;
+    std::optional<expr::Fallible<expr::Value>> call_function_on_items(
+        std::string_view identifier, std::span<const expr::Value> items) const override;
 
 private:
     std::optional<expr::Value> lookup(const VariableBinding& binding) const;

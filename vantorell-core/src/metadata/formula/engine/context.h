@@ -3,6 +3,7 @@
 // What the program gives the engine for one evaluation: its variables and its functions.
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "metadata/formula/engine/engine_error.h"
@@ -26,6 +27,12 @@ public:
     // unknown-function answer), which lets the engine try its built-ins.
     virtual std::optional<Fallible<Value>> call_function(std::string_view identifier,
                                                          const Value& argument) const = 0;
+    // The same call when the argument is a tuple of these items, asked without building the
+    // tuple first; contexts whose functions take tuples answer here without copying.
+    virtual std::optional<Fallible<Value>> call_function_on_items(
+        std::string_view identifier, std::span<const Value> items) const {
+        return call_function(identifier, Value::tuple(Tuple(items.begin(), items.end())));
+    }
 };
 
 // A context without variables or functions of its own.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "metadata/formula/engine/arithmetic.h"
 
@@ -24,6 +25,12 @@ bool is_assignment(Op op) {
         default:
             return false;
     }
+}
+
+// A call whose argument is a tuple still lying on the stack as its items.
+std::optional<Fallible<Value>> call_on_items(const OperatorTree& tree, const TreeNode& node,
+                                             const Context& context, std::span<const Value> items) {
+    return context.call_function_on_items(tree.identifier(node), items);
 }
 
 Fallible<Value> call(const OperatorTree& tree, const TreeNode& node, const Context& context,
@@ -90,7 +97,9 @@ private:
 
 Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
     ValueStack stack(tree.max_stack());
-    for (const TreeNode& node : tree.nodes()) {
+    const std::vector<TreeNode>& nodes = tree.nodes();
+    for (std::size_t at = 0; at < nodes.size(); ++at) {
+        const TreeNode& node = nodes[at];
         const std::size_t n = node.operand_count;
         // The node's operands are the last n values, in order.
         const std::size_t first = stack.size() - n;
@@ -118,6 +127,20 @@ Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
                 break;
             }
             case Op::Tuple: {
+                // The argument of the call that follows: the context may answer from the items.
+                const bool is_argument = at + 1 < nodes.size() && nodes[at + 1].op == Op::FunctionCall &&
+                                         nodes[at + 1].operand_count == 1;
+                if (is_argument) {
+                    auto answer = call_on_items(tree, nodes[at + 1], context,
+                                                std::span<const Value>(stack.begin() + first, n));
+                    if (answer) {
+                        if (!answer->ok()) return std::move(*answer).take_error();
+                        stack[first] = std::move(**answer);
+                        stack.shrink_to(first + 1);
+                        ++at;  // the call is answered
+                        break;
+                    }
+                }
                 Tuple items(std::make_move_iterator(stack.begin() + first),
                             std::make_move_iterator(stack.end()));
                 stack.shrink_to(first);
