@@ -1,5 +1,7 @@
 #include "sdl_clock_window.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 

@@ -58,6 +58,16 @@ TEST_F(AdapterTest, ValidationErrorsOfTheDeviceAreLogged) {
                                                   HasSubstr("Invalid Buffer"))));
 }
 
+// The device has the full default limits, not a reduced set: a texture 8192 wide is fine.
+TEST_F(AdapterTest, TheDeviceTakesTexturesOfTheDefaultMaximumSide) {
+    WGPUTextureDescriptor descriptor{};
+    descriptor.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
+    descriptor.size = WGPUExtent3D{8192, 1, 1};
+    descriptor.format = WGPUTextureFormat_RGBA8Unorm;
+    const gpu::Texture texture = gpu::Texture::adopt(wgpuDeviceCreateTexture(gpu().device.get(), &descriptor));
+    EXPECT_EQ(wgpuTextureGetWidth(texture.get()), 8192u);
+}
+
 // In a child process, where no driver has been loaded yet.
 TEST(AdapterProbeTest, WithoutAnyUsableDriverTheProbeFailsWithItsText) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -347,6 +347,30 @@ TEST_F(FadeShaderTest, RectangleEdgesAtCoordinatesZeroAndOneAreInside) {
     EXPECT_TRUE(near_colour(pixels.at(8, 9), kTransparent));
 }
 
+// A preview background is stretched over the content with linear filtering; glyphs in a
+// fade are read texel for texel. Two texels over four pixels tell the filters apart.
+TEST_F(FadeShaderTest, TexturesFilterLinearlyAndTheFadeSamplerTakesTheNearestTexel) {
+    const Pixmap black_white = pattern(2, 1, [](std::uint32_t x, std::uint32_t) {
+        return x == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+    });
+    const TextureBinding binding = create_texture_bind_group(gpu().device, gpu().queue, black_white, "Background");
+    const Pixels stretched = draw_static(make_target(4, 1), binding, kClearTransparent);
+    const std::uint8_t linear[4] = {0, 64, 191, 255};
+    for (std::uint32_t x = 0; x < 4; ++x) {
+        EXPECT_TRUE(near_colour(stretched.at(x, 0), {linear[x], linear[x], linear[x], 255}, 1)) << "linear at " << x;
+    }
+
+    FadeUniform fade;
+    fade.from_rect = {0, 0, 4, 1};
+    fade.to_rect = {0, 0, 4, 1};
+    fade.progress = 0.0f;
+    const Pixels glyph = draw_fade(black_white, black_white, fade);
+    const std::uint8_t nearest[4] = {0, 0, 255, 255};
+    for (std::uint32_t x = 0; x < 4; ++x) {
+        EXPECT_TRUE(near_colour(glyph.at(x, 0), {nearest[x], nearest[x], nearest[x], 255})) << "nearest at " << x;
+    }
+}
+
 TEST_F(ShaderTest, CrossfadeLaysTheOldFrameOverTheNewByItsOpacity) {
     const CrossfadePipeline crossfade = create_crossfade_pipeline(gpu().device, WGPUTextureFormat_RGBA8Unorm);
     const Target old_frame = make_target(8, 8);
