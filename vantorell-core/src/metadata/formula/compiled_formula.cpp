@@ -69,17 +69,12 @@ std::optional<Rgb> colour_text(const expr::Value& value) {
     const std::string& text = value.as_string();
     if (text.empty() || text[0] != '#') return std::nullopt;
     if (text.size() == 7) {
-        int channels[3];
-        bool all_hex = true;
-        for (std::size_t i = 0; i < 3; ++i) {
-            const int high = HEX_VALUES[static_cast<unsigned char>(text[1 + 2 * i])];
-            const int low = HEX_VALUES[static_cast<unsigned char>(text[2 + 2 * i])];
-            all_hex = all_hex && high >= 0 && low >= 0;
-            channels[i] = high * 16 + low;
-        }
-        if (all_hex) {
-            return Rgb{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
-                       static_cast<std::uint8_t>(channels[2])};
+        std::array<int, 6> d{};
+        for (std::size_t i = 0; i < 6; ++i) d[i] = HEX_VALUES[static_cast<unsigned char>(text[i + 1])];
+        // Any digit that is not hexadecimal is -1 and makes the union negative.
+        if ((d[0] | d[1] | d[2] | d[3] | d[4] | d[5]) >= 0) {
+            return Rgb{static_cast<std::uint8_t>(d[0] * 16 + d[1]), static_cast<std::uint8_t>(d[2] * 16 + d[3]),
+                       static_cast<std::uint8_t>(d[4] * 16 + d[5])};
         }
     }
     return parse_color(text);
@@ -129,22 +124,26 @@ FormulaContext::FormulaContext(const std::optional<ClockTime>& time,
     }
 }
 
-std::optional<expr::Value> FormulaContext::lookup(const VariableBinding& binding) const {
+bool FormulaContext::lookup(const VariableBinding& binding, expr::Value& out) const {
     if (time_ && binding.time_slot >= 0) {
-        return expr::Value::integer((*time_)[static_cast<std::size_t>(binding.time_slot)]);
+        out = expr::Value::integer((*time_)[static_cast<std::size_t>(binding.time_slot)]);
+        return true;
     }
-    if (binding.option >= 0) return variables_[static_cast<std::size_t>(binding.option)].second;
-    return std::nullopt;
+    if (binding.option < 0) return false;
+    out = variables_[static_cast<std::size_t>(binding.option)].second;
+    return true;
 }
 
 std::optional<expr::Value> FormulaContext::get_value(std::string_view identifier) const {
-    return lookup(bind_variable(identifier, variables_));
+    expr::Value value;
+    if (!lookup(bind_variable(identifier, variables_), value)) return std::nullopt;
+    return value;
 }
 
-std::optional<expr::Value> FormulaContext::get_value_at(std::size_t identifier_index,
-                                                        std::string_view identifier) const {
-    if (bindings_ && identifier_index < bindings_->size()) return lookup((*bindings_)[identifier_index]);
-    return get_value(identifier);
+bool FormulaContext::get_value_at(std::size_t identifier_index, std::string_view identifier,
+                                  expr::Value& out) const {
+    if (bindings_ && identifier_index < bindings_->size()) return lookup((*bindings_)[identifier_index], out);
+    return expr::Context::get_value_at(identifier_index, identifier, out);
 }
 
 namespace {

@@ -53,15 +53,16 @@ public:
                    const std::vector<VariableBinding>* bindings = nullptr);
 
     std::optional<expr::Value> get_value(std::string_view identifier) const override;
-    std::optional<expr::Value> get_value_at(std::size_t identifier_index,
-                                            std::string_view identifier) const override;
+    bool get_value_at(std::size_t identifier_index, std::string_view identifier,
+                      expr::Value& out) const override;
     std::optional<expr::Fallible<expr::Value>> call_function(
         std::string_view identifier, const expr::Value& argument) const override;
     std::optional<expr::Fallible<expr::Value>> call_function_on_items(
         std::string_view identifier, std::span<const expr::Value> items) const override;
 
 private:
-    std::optional<expr::Value> lookup(const VariableBinding& binding) const;
+    // Writes the value into `out`; false when the binding leads nowhere.
+    bool lookup(const VariableBinding& binding, expr::Value& out) const;
 
     // hour, hour12, minute, second, millisecond
     std::optional<std::array<std::int64_t, 5>> time_;

@@ -16,12 +16,16 @@ public:
     virtual ~Context() = default;
     // The variable's value, or none when the identifier is not known.
     virtual std::optional<Value> get_value(std::string_view identifier) const = 0;
-    // The same, for the identifier at that index of the tree being evaluated: contexts that
-    // resolved the tree's identifiers ahead of evaluation answer without comparing texts.
-    virtual std::optional<Value> get_value_at(std::size_t identifier_index,
-                                              std::string_view identifier) const {
+    // The same, for the identifier at that index of the tree being evaluated, written into
+    // `out`; false when the identifier is not known. Contexts that resolved the tree's
+    // identifiers ahead of evaluation answer without comparing texts.
+    virtual bool get_value_at(std::size_t identifier_index, std::string_view identifier,
+                              Value& out) const {
         (void)identifier_index;
-        return get_value(identifier);
+        std::optional<Value> value = get_value(identifier);
+        if (!value) return false;
+        out = std::move(*value);
+        return true;
     }
     // The result of a call, or none when the context does not know the function (the
     // unknown-function answer), which lets the engine try its built-ins.

@@ -75,6 +75,14 @@ public:
         }
         ++size_;
     }
+    // A new empty slot on top, to be written in place.
+    Value& push_empty() {
+        if (size_ == constructed_) {
+            new (data_ + size_) Value();
+            ++constructed_;
+        }
+        return data_[size_++];
+    }
     // Popped slots are emptied, so that texts are released early and later pushes into them
     // are plain stores.
     void shrink_to(std::size_t size) {
@@ -112,9 +120,9 @@ Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
                 break;
             case Op::VariableRead: {
                 const std::string& identifier = tree.identifier(node);
-                std::optional<Value> value = context.get_value_at(node.index, identifier);
-                if (!value) return EngineError::with_text(ErrorKind::VariableIdentifierNotFound, identifier);
-                stack.push(std::move(*value));
+                if (!context.get_value_at(node.index, identifier, stack.push_empty())) {
+                    return EngineError::with_text(ErrorKind::VariableIdentifierNotFound, identifier);
+                }
                 break;
             }
             case Op::VariableWrite:

@@ -52,6 +52,11 @@ public:
             scalar_ = other.scalar_;
             return *this;
         }
+        if (is_scalar()) {
+            kind_ = other.kind_;
+            construct_from(other);
+            return *this;
+        }
         Value copy(other);
         return *this = std::move(copy);
     }
