@@ -183,6 +183,30 @@ TEST_F(DisplayTest, ASurfaceWhoseWindowHasGoneOffersNothingAndGivesAnError) {
     XCloseDisplay(display);
 }
 
+// The host may destroy the window first (a preview's parent closing): a last frame and
+// letting go of the configured surface must not end the process through Xlib's handler.
+TEST_F(DisplayTest, AConfiguredSurfaceWhoseWindowWentAwayPresentsAndGoesQuietly) {
+    Display* display = open_test_display();
+    ASSERT_NE(display, nullptr);
+    const Window x_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 48, 0, 0, 0);
+    XMapWindow(display, x_window);
+    XSync(display, False);
+    {
+        PhaseTimer timer = PhaseTimer::create("Startup");
+        auto setup = set_up_gpu(std::make_shared<ForeignWindow>(display, x_window), timer);
+        ASSERT_TRUE(setup.ok()) << setup.error().text();
+        SurfaceTexture frame = setup->surface->current_texture();
+        ASSERT_TRUE(frame.texture) << "status " << frame.status;
+        frame.texture = nullptr;
+        XDestroyWindow(display, x_window);
+        XSync(display, False);
+        // A frame that races the host's close.
+        SurfaceTexture late = setup->surface->current_texture();
+        if (late.texture) setup->surface->present();
+    }
+    XCloseDisplay(display);
+}
+
 class SdlWindowTest : public DisplayTest {
 protected:
     void SetUp() override {
