@@ -23,6 +23,9 @@ ClockTime clock_time_from_local(const std::tm& local, long nanoseconds) {
 }
 
 ClockTime local_clock_time_at(const std::timespec& instant) {
+    // localtime_r keeps the zone it first read; tzset looks again (TZ, or a cheap check of
+    // /etc/localtime), so a clock left running follows a change of the system's zone.
+    tzset();
     std::tm local{};
     const std::time_t seconds = instant.tv_sec;
     if (localtime_r(&seconds, &local) == nullptr) return ClockTime::midnight();

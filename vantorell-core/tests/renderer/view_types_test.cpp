@@ -142,6 +142,12 @@ TEST_F(TimeZoneTest, DaysTheClockChangesShowTheWallClockInRange) {
     EXPECT_EQ(at_utc(2026, 10, 25, 22, 30), (ClockTime{23, 30, 0, 250}));
 }
 
+TEST_F(TimeZoneTest, AChangeOfTheZoneIsFollowedAtTheNextReading) {
+    EXPECT_EQ(at_utc(2026, 7, 1, 12, 0).hour, 14u);
+    setenv("TZ", "Asia/Tokyo", 1);  // no tzset of our own: the clock must look again
+    EXPECT_EQ(at_utc(2026, 7, 1, 12, 0).hour, 21u);
+}
+
 TEST(LocalClockTimeTest, NowIsInRange) {
     const ClockTime now = local_clock_time();
     EXPECT_LE(now.hour, 23u);
