@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "svg/render_tree_impl.h"
 
@@ -16,6 +17,10 @@ constexpr double RECORD_LIMIT = 1 << 20;
 // Drawings the library composes through images of the viewport are measured in pixels, with
 // the drawing's longer side this many pixels long.
 constexpr double PIXEL_SIDE = 1024.0;
+// The SVG library makes the images of masks and filters at the scale it draws at, as large as
+// the whole viewport: drawings that may hold them are recorded with the drawing's longer side
+// at most this many pixels long.
+constexpr double IMAGE_SIDE = 2048.0;
 
 std::optional<BoundingBox> box_in_units(double left, double top, double right, double bottom,
                                         double scale) {
@@ -33,15 +38,11 @@ struct Recorded {
     std::optional<BoundingBox> box;
 };
 
-// The ink of the drawing's operations, exact to 1/256 unit. A group with opacity, a mask or a
-// filter (or inside one) is composed through an image of the whole viewport, whose extents
-// say nothing about the ink, or that cannot be made at the recording's scale: such a
-// recording is inconclusive.
-Recorded record(const RenderTree::Impl& tree, std::string_view id) {
-    double scale = RECORD_SCALE;
-    const double side = std::max(tree.width, tree.height);
-    while (scale > 1.0 && scale * side > RECORD_LIMIT) scale /= 2.0;
-
+// The ink of the drawing's operations, recorded at `scale` device units per drawing unit.
+// A group with opacity, a mask or a filter (or inside one) is composed through an image of
+// the whole viewport, whose extents say nothing about the ink, or that cannot be made at the
+// recording's scale: such a recording is inconclusive.
+Recorded record(const RenderTree::Impl& tree, std::string_view id, double scale) {
     CairoSurface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     {
         CairoContext cr(cairo_create(recording.get()));
@@ -58,6 +59,67 @@ Recorded record(const RenderTree::Impl& tree, std::string_view id) {
                                 y + h >= std::floor(tree.height * scale);
     if (whole_viewport) return {};
     return {true, box_in_units(x, y, x + w, y + h, scale)};
+}
+
+bool contains_ignoring_case(std::string_view text, std::string_view lower_word) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::search(text.begin(), text.end(), lower_word.begin(), lower_word.end(),
+                       [&](char a, char b) { return lower(a) == b; }) != text.end();
+}
+
+bool names_image_effect(std::string_view text) {
+    return contains_ignoring_case(text, "mask") || contains_ignoring_case(text, "filter");
+}
+
+bool has_image_effect(const xml::Node& node) {
+    if (node.kind != xml::NodeKind::Element) return false;
+    for (const xml::Attribute& attribute : node.attributes) {
+        if (attribute.local_name == "mask" || attribute.local_name == "filter") return true;
+        if (attribute.local_name == "style" && names_image_effect(attribute.value)) return true;
+    }
+    return false;
+}
+
+// Whether drawing the element may compose a mask or a filter: on it or an ancestor, inside it
+// or inside what its `use` elements show, or wherever a style sheet may put one. Such a
+// drawing is never recorded at the fine scale: its images would take gigabytes.
+bool may_compose_images(const RenderTree::Impl& tree, xml::NodeId element) {
+    const xml::Document& document = tree.document;
+    for (xml::NodeId node = 0; node < document.size(); ++node) {
+        const xml::Node& n = document.node(node);
+        if (n.kind == xml::NodeKind::Text && n.parent != xml::NO_NODE &&
+            document.node(n.parent).local_name == "style" && names_image_effect(n.text)) {
+            return true;
+        }
+    }
+    for (xml::NodeId node = element; node != xml::NO_NODE; node = document.node(node).parent) {
+        if (has_image_effect(document.node(node))) return true;
+    }
+    std::vector<bool> seen(document.size(), false);
+    std::vector<xml::NodeId> pending{element};
+    while (!pending.empty()) {
+        const xml::NodeId root = pending.back();
+        pending.pop_back();
+        for (xml::NodeId node = root; node < document.subtree_end(root);) {
+            if (seen[node]) {
+                node = document.subtree_end(node);  // walked already, with all inside it
+                continue;
+            }
+            seen[node] = true;
+            const xml::Node& n = document.node(node);
+            if (has_image_effect(n)) return true;
+            if (n.kind == xml::NodeKind::Element && n.local_name == "use") {
+                const xml::Attribute* href = document.attribute(node, {}, "href");
+                if (href == nullptr) href = document.attribute(node, xml::XLINK_NAMESPACE, "href");
+                if (href != nullptr && href->value.starts_with('#')) {
+                    const xml::NodeId target = tree.find(std::string_view(href->value).substr(1));
+                    if (target != xml::NO_NODE) pending.push_back(target);
+                }
+            }
+            ++node;
+        }
+    }
+    return false;
 }
 
 // The pixels that the drawing covers inside the viewport.
@@ -95,7 +157,17 @@ std::optional<BoundingBox> scan_pixels(const RenderTree::Impl& tree, std::string
 }  // namespace
 
 std::optional<BoundingBox> measure_layer(const RenderTree::Impl& tree, std::string_view id) {
-    const Recorded recorded = record(tree, id);
+    const double side = std::max(tree.width, tree.height);
+    const xml::NodeId element = tree.find(id);
+    if (element != xml::NO_NODE && may_compose_images(tree, element)) {
+        // Recorded coarsely; a mask records as nothing at all, so only a box counts.
+        const Recorded recorded = record(tree, id, std::min(RECORD_SCALE, IMAGE_SIDE / side));
+        if (recorded.conclusive && recorded.box) return recorded.box;
+        return scan_pixels(tree, id);
+    }
+    double scale = RECORD_SCALE;
+    while (scale > 1.0 && scale * side > RECORD_LIMIT) scale /= 2.0;
+    const Recorded recorded = record(tree, id, scale);
     if (recorded.conclusive) return recorded.box;
     return scan_pixels(tree, id);
 }

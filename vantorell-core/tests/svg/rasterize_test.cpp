@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -32,6 +33,23 @@ std::array<std::uint8_t, 4> pixel(const Pixmap& pixmap, std::uint32_t x, std::ui
     const std::uint8_t* p = pixmap.data().data() + y * pixmap.stride() + x * 4;
     return {p[0], p[1], p[2], p[3]};
 }
+
+// The box of the group, to a tolerance in drawing units.
+void expect_box(const RenderTree& tree, const char* id, const BoundingBox& expected,
+                float tolerance) {
+    const auto box = tree.bounding_box(id);
+    ASSERT_TRUE(box.has_value()) << id;
+    EXPECT_NEAR(box->left, expected.left, tolerance) << id;
+    EXPECT_NEAR(box->top, expected.top, tolerance) << id;
+    EXPECT_NEAR(box->right, expected.right, tolerance) << id;
+    EXPECT_NEAR(box->bottom, expected.bottom, tolerance) << id;
+}
+
+struct BoxCase {
+    const char* id;
+    BoundingBox box;
+    float tolerance;
+};
 
 bool transparent(const Pixmap& pixmap) {
     for (std::uint8_t byte : pixmap.data()) {
@@ -275,14 +293,7 @@ TEST(BoundingBox, TightForRotatedClippedAndStrokedGroups) {
         {"beyond", {-50, -20, 250, 240}},  // larger than the drawing on every side
         {"off_canvas", {250, 10, 270, 40}},
     };
-    for (const Case& c : cases) {
-        const auto box = tree.bounding_box(c.id);
-        ASSERT_TRUE(box.has_value()) << c.id;
-        EXPECT_NEAR(box->left, c.box.left, 0.01) << c.id;
-        EXPECT_NEAR(box->top, c.box.top, 0.01) << c.id;
-        EXPECT_NEAR(box->right, c.box.right, 0.01) << c.id;
-        EXPECT_NEAR(box->bottom, c.box.bottom, 0.01) << c.id;
-    }
+    for (const Case& c : cases) expect_box(tree, c.id, c.box, 0.01f);
     EXPECT_FALSE(tree.bounding_box("c").has_value());
     EXPECT_FALSE(tree.bounding_box("nothing").has_value());
 }
@@ -299,31 +310,48 @@ TEST(BoundingBox, GroupsComposedThroughImages) {
         "<g id='masked' mask='url(#m)'><rect x='50' y='50' width='100' height='100'/></g>"
         "<g id='cover'><rect width='200' height='200' fill='#fff'/></g>",
         "width='200' height='200'"));
-    struct Case {
-        const char* id;
-        BoundingBox box;
-        float tolerance;
-    };
-    const Case cases[] = {
+    const BoxCase cases[] = {
         {"faded", {10, 10, 60, 60}, 0.3f},
         {"inside", {20, 120, 50, 130}, 0.3f},
         {"blurred", {91, 91, 159, 159}, 5.0f},  // the blur spreads the square
         {"masked", {50, 50, 100, 100}, 0.3f},
         {"cover", {0, 0, 200, 200}, 0.3f},
     };
-    for (const Case& c : cases) {
-        const auto box = tree.bounding_box(c.id);
-        ASSERT_TRUE(box.has_value()) << c.id;
-        EXPECT_NEAR(box->left, c.box.left, c.tolerance) << c.id;
-        EXPECT_NEAR(box->top, c.box.top, c.tolerance) << c.id;
-        EXPECT_NEAR(box->right, c.box.right, c.tolerance) << c.id;
-        EXPECT_NEAR(box->bottom, c.box.bottom, c.tolerance) << c.id;
-    }
+    for (const BoxCase& c : cases) expect_box(tree, c.id, c.box, c.tolerance);
     const auto glyph = rasterize_glyph(tree, "faded", 1.0f);
     ASSERT_TRUE(glyph.ok()) << glyph.error();
     EXPECT_LE(glyph->pixmap.width(), 51u);
     EXPECT_NEAR(glyph->ink_min.x, 10, 0.5);
     EXPECT_NEAR(glyph->ink_max.x, 60, 0.5);
+}
+
+TEST(BoundingBox, MasksAndFiltersOfSmallDrawingsAreMeasuredCheaply) {
+    // The SVG library makes the images of masks and filters as large as the viewport at the
+    // scale it draws at: measured at the fine scale, a drawing 100 units wide took gigabytes
+    // and over a minute (and a masked group came out empty).
+    const RenderTree tree = parsed(drawing(
+        "<defs><filter id='blur'><feGaussianBlur stdDeviation='1'/></filter>"
+        "<mask id='m'><rect width='100' height='100' fill='#fff'/></mask>"
+        "<rect id='shape' filter='url(#blur)' x='40' y='40' width='20' height='20'/></defs>"
+        "<style>.soft { filter: url(#blur) }</style>"
+        "<g id='masked' mask='url(#m)'><rect x='10' y='10' width='30' height='20'/></g>"
+        "<g id='blurred' style='filter:url(#blur)'><rect x='50' y='10' width='30' height='20'/></g>"
+        "<g id='used'><use href='#shape'/></g>"
+        "<g id='styled' class='soft'><rect x='10' y='60' width='30' height='20'/></g>"
+        "<g id='plain'><rect x='150.25' y='60' width='30' height='20'/></g>",
+        "width='100' height='100'"));
+    const BoxCase cases[] = {
+        {"masked", {10, 10, 40, 30}, 0.3f},
+        {"blurred", {47, 7, 83, 33}, 1.0f},  // spread by the blur to the filter's region
+        {"used", {38, 38, 62, 62}, 1.0f},
+        {"styled", {7, 57, 43, 83}, 1.0f},
+        {"plain", {150.25f, 60, 180.25f, 80}, 0.1f},  // beyond the drawing
+    };
+    for (const BoxCase& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        expect_box(tree, c.id, c.box, c.tolerance);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.id;
+    }
 }
 
 TEST(RasterizeGlyph, CropsToTheBoxAndFindsTheInk) {
