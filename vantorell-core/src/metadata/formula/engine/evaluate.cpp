@@ -27,12 +27,6 @@ bool is_assignment(Op op) {
     }
 }
 
-// A call whose argument is a tuple still lying on the stack as its items.
-std::optional<Fallible<Value>> call_on_items(const OperatorTree& tree, const TreeNode& node,
-                                             const Context& context, std::span<const Value> items) {
-    return context.call_function_on_items(tree.identifier(node), items);
-}
-
 Fallible<Value> call(const OperatorTree& tree, const TreeNode& node, const Context& context,
                      const Value& argument) {
     const std::string& name = tree.identifier(node);
@@ -139,8 +133,8 @@ Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
                 const bool is_argument = at + 1 < nodes.size() && nodes[at + 1].op == Op::FunctionCall &&
                                          nodes[at + 1].operand_count == 1;
                 if (is_argument) {
-                    auto answer = call_on_items(tree, nodes[at + 1], context,
-                                                std::span<const Value>(stack.begin() + first, n));
+                    auto answer = context.call_function_on_items(
+                        tree.identifier(nodes[at + 1]), std::span<const Value>(stack.begin() + first, n));
                     if (answer) {
                         if (!answer->ok()) return std::move(*answer).take_error();
                         stack[first] = std::move(**answer);
