@@ -17,9 +17,10 @@ constexpr float DEFAULT_SIDE = 100.0f;
 // Root font size for lengths in em and ex on the root element.
 constexpr double DEFAULT_FONT_SIZE = 12.0;
 
+// The SVG library takes elements without a namespace for SVG ones too.
 bool is_svg_element(const xml::Node& node, std::string_view local_name) {
     return node.kind == xml::NodeKind::Element && node.local_name == local_name &&
-           node.namespace_uri == xml::SVG_NAMESPACE;
+           (node.namespace_uri == xml::SVG_NAMESPACE || node.namespace_uri.empty());
 }
 
 // The outermost elements of the face's metadata (local name `vantorell`, any namespace),

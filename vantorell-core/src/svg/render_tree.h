@@ -40,7 +40,7 @@ public:
 
     // Whether an element has this id (the first in document order counts; "" finds nothing).
     bool contains(std::string_view id) const;
-    // Whether the element with this id is a <g> of the SVG namespace.
+    // Whether the element with this id is a <g> of the SVG namespace (or of none).
     bool is_group(std::string_view id) const;
 
     // The area that the element's drawing covers, with every transform and clip of it and its

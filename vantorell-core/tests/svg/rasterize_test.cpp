@@ -258,6 +258,19 @@ TEST(RasterizeElement, Errors) {
     }
 }
 
+TEST(RasterizeElement, GroupsAreThoseTheSvgLibraryDraws) {
+    // Elements without a namespace are drawn as SVG; those of another namespace are not.
+    const RenderTree tree = parsed(
+        "<svg width='10' height='10'><g id='bare'><rect width='10' height='10' fill='#fff'/></g>"
+        "<x:g xmlns:x='urn:x' id='foreign'><rect width='10' height='10'/></x:g></svg>");
+    const auto bare = rasterize_element(tree, "bare", 10, 10);
+    ASSERT_TRUE(bare.ok()) << bare.error();
+    EXPECT_EQ(pixel(*bare, 5, 5), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    const auto foreign = rasterize_element(tree, "foreign", 10, 10);
+    ASSERT_FALSE(foreign.ok());
+    EXPECT_EQ(foreign.error(), "Element 'foreign' must be a group <g>");
+}
+
 TEST(RasterizeElement, MetadataDoesNotCaptureTheDrawingsIds) {
     const RenderTree tree = parsed(drawing(
         "<metadata><vantorell><rotate id='hand' value='1'/></vantorell></metadata>"
