@@ -13,10 +13,7 @@ namespace {
 using namespace vantorell;
 
 constexpr std::array<std::string_view, 5> FORMULAS = {
-    "$hour * 30 + $minute * 0.5",
-    "$minute * 6 + $second * 0.1",
-    "$second * 6",
-    "$glass",
+    "$hour * 30 + $minute * 0.5",          "$minute * 6 + $second * 0.1", "$second * 6", "$glass",
     "mix($color1, $color2, $second / 59)",
 };
 

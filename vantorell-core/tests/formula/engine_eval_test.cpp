@@ -192,7 +192,8 @@ TEST(EngineEval, SyntaxErrors) {
         {"1)", "error: Found an unmatched closing parenthesis ')'."},
         {"a & b", "error: Found a partial token '&' that should not be followed by ' '."},
         {"a &b", "error: Found a partial token '&' that should not be followed by 'b'."},
-        {"a |", "error: Found a partial token '|' that should be followed by another partial token."},
+        {"a |",
+         "error: Found a partial token '|' that should be followed by another partial token."},
         {"\"abc", "error: Found an unmatched double quote '\"'"},
         {"\"a\\nb\"", "error: Illegal escape sequence: \\n"},
         {"\"a\\", "error: Illegal escape sequence: \\"},
@@ -240,7 +241,8 @@ TEST(EngineEval, CallsAndUnknownNames) {
          "error: Variable identifier is not bound to anything by context: \"math::abs\"."},
         {"foo(1)", "error: Function identifier is not bound to anything by context: \"foo\"."},
         {"Min(1, 2)", "error: Function identifier is not bound to anything by context: \"Min\"."},
-        {"__hour(1)", "error: Function identifier is not bound to anything by context: \"__hour\"."},
+        {"__hour(1)",
+         "error: Function identifier is not bound to anything by context: \"__hour\"."},
         {"nothing", "error: Variable identifier is not bound to anything by context: \"nothing\"."},
     });
 }
@@ -311,7 +313,7 @@ TEST(EngineBuiltins, KindsAndMembership) {
         {"typeof(true)", "string \"boolean\""},
         {"typeof((1, 2))", "string \"tuple\""},
         {"typeof(())", "string \"empty\""},
-        {"len(\"\xC3\xA9" "a\")", "int 3"},
+        {"len(\"éa\")", "int 3"},
         {"len(5)", "error: Expected one of string, tuple, but got 5."},
         {"contains((1, 2, 3), 2)", "boolean true"},
         {"contains((1, 2), 2.0)", "boolean false"},
@@ -325,8 +327,8 @@ TEST(EngineBuiltins, KindsAndMembership) {
 
 TEST(EngineBuiltins, Texts) {
     check({
-        {"str::to_lowercase(\"\xC3\x84" "B\")", "string \"\xC3\xA4" "b\""},
-        {"str::to_uppercase(\"stra\xC3\x9F" "e\")", "string \"STRASSE\""},
+        {"str::to_lowercase(\"ÄB\")", "string \"äb\""},
+        {"str::to_uppercase(\"straße\")", "string \"STRASSE\""},
         {"str::trim(\" \xE3\x80\x80 a b \t\")", "string \"a b\""},
         {"str::to_uppercase(\"a\xFF\")", "string \"A\xEF\xBF\xBD\""},
         {"str::from(1.0)", "string \"1\""},
@@ -336,11 +338,16 @@ TEST(EngineBuiltins, Texts) {
         {"str::substring(\"hello\", 1, 3)", "string \"el\""},
         {"str::substring(\"hello\", 2)", "string \"llo\""},
         {"str::substring(\"hello\", 5)", "string \"\""},
-        {"str::substring(\"hello\", 3, 2)", "error: Tried to access a tuple or string at an invalid index"},
-        {"str::substring(\"hello\", 0, 6)", "error: Tried to access a tuple or string at an invalid index"},
-        {"str::substring(\"hello\", -1)", "error: Tried to access a tuple or string at an invalid index"},
-        {"str::substring(\"\xC3\xA9\", 1)", "error: Tried to access a tuple or string at an invalid index"},
-        {"str::substring(\"hello\")", "error: Expected a tuple of 2 to 3 values, but got \"hello\"."},
+        {"str::substring(\"hello\", 3, 2)",
+         "error: Tried to access a tuple or string at an invalid index"},
+        {"str::substring(\"hello\", 0, 6)",
+         "error: Tried to access a tuple or string at an invalid index"},
+        {"str::substring(\"hello\", -1)",
+         "error: Tried to access a tuple or string at an invalid index"},
+        {"str::substring(\"é\", 1)",
+         "error: Tried to access a tuple or string at an invalid index"},
+        {"str::substring(\"hello\")",
+         "error: Expected a tuple of 2 to 3 values, but got \"hello\"."},
         {"str::substring(\"hello\", 1.0)", "error: Expected an integer, but got 1."},
         {"str::trim(1)", "error: Expected a string, but got 1."},
     });
@@ -362,7 +369,7 @@ TEST(EngineBuiltins, Bits) {
 
 TEST(EngineValueText, FloatsAreShortestPlainDecimals) {
     const std::vector<std::pair<double, const char*>> cases = {
-        {1.0, "1"},   {0.5, "0.5"},        {0.1, "0.1"},     {1e21, "1000000000000000000000"},
+        {1.0, "1"},          {0.5, "0.5"}, {0.1, "0.1"},         {1e21, "1000000000000000000000"},
         {1e-7, "0.0000001"}, {-0.0, "-0"}, {123.456, "123.456"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(float_text(v), text);

@@ -1,8 +1,7 @@
 // The formula language: translation, variables, colour functions, results and messages.
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "metadata/formula/compiled_formula.h"
 #include "metadata/formula/formula.h"
@@ -23,8 +22,7 @@ std::string describe(const Result<FormulaValue>& result) {
 }
 
 // Compiles, then evaluates at the time; compilation failures read "compile error: ...".
-std::string run(std::string_view text, const SettingsMap& options,
-                std::optional<ClockTime> time) {
+std::string run(std::string_view text, const SettingsMap& options, std::optional<ClockTime> time) {
     auto formula = compile_formula(text, options);
     if (!formula.ok()) return "compile error: " + formula.error();
     return describe((*formula)->evaluate(time));
@@ -42,7 +40,8 @@ SettingsMap face_options() {
     return options;
 }
 
-constexpr ClockTime at(std::uint32_t h, std::uint32_t m = 0, std::uint32_t s = 0, std::uint32_t ms = 0) {
+constexpr ClockTime at(std::uint32_t h, std::uint32_t m = 0, std::uint32_t s = 0,
+                       std::uint32_t ms = 0) {
     return ClockTime{h, m, s, ms};
 }
 
@@ -54,7 +53,8 @@ struct Case {
 
 void check(const std::vector<Case>& cases) {
     const SettingsMap options = face_options();
-    for (const Case& c : cases) EXPECT_EQ(run(c.text, options, c.time), c.expected) << "formula: " << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.text, options, c.time), c.expected) << "formula: " << c.text;
 }
 
 TEST(FormulaTranslation, RewritesVariablesWordsAndColours) {
@@ -85,7 +85,8 @@ TEST(FormulaTranslation, RewritesVariablesWordsAndColours) {
         {"1e-3 + 0x1F", "1e-3 + 0x1F"},
         {"\xC3\xA9 and", "\xC3\xA9  && "},
     };
-    for (const auto& [text, translated] : cases) EXPECT_EQ(translate_formula(text), translated) << text;
+    for (const auto& [text, translated] : cases)
+        EXPECT_EQ(translate_formula(text), translated) << text;
 }
 
 TEST(FormulaEvaluation, TimeVariables) {
@@ -118,8 +119,10 @@ TEST(FormulaEvaluation, OptionVariables) {
         {"$colr", at(0), "error: unknown variable $colr"},
         {"$", at(0), "error: unknown variable $"},
         {"hour", at(0), "error: unknown name hour: variables are written with $, such as $hour"},
-        {"#ffaa0", at(0), "error: unknown name #ffaa0: variables are written with $, such as $hour"},
-        {"#ffaa00ff", at(0), "error: unknown name #ffaa00ff: variables are written with $, such as $hour"},
+        {"#ffaa0", at(0),
+         "error: unknown name #ffaa0: variables are written with $, such as $hour"},
+        {"#ffaa00ff", at(0),
+         "error: unknown name #ffaa00ff: variables are written with $, such as $hour"},
         {"1e - 3", at(0), "error: unknown name 1e: variables are written with $, such as $hour"},
     });
 }
@@ -131,7 +134,8 @@ TEST(FormulaEvaluation, ResultKinds) {
         {"\"#ffaa00\"", at(0), "Color(#ffaa00)"},
         {"\"##ffaa00\"", at(0), "Color(#ffaa00)"},
         {"\"ffaa00\"", at(0), "error: gives the text \"ffaa00\", not a value"},
-        {"\"$hour and $minute\"", at(0), "error: gives the text \"$hour and $minute\", not a value"},
+        {"\"$hour and $minute\"", at(0),
+         "error: gives the text \"$hour and $minute\", not a value"},
         {"\"a\\\"b\"", at(0), "error: gives the text \"a\\\"b\", not a value"},
         {"\"\"", at(0), "error: gives the text \"\", not a value"},
         {"", at(0), "error: gives no value"},
@@ -177,7 +181,8 @@ TEST(FormulaEvaluation, ColourFunctions) {
 
 TEST(FormulaEvaluation, EngineMessagesReadAsWritten) {
     check({
-        {"$hour(1)", at(0), "error: Function identifier is not bound to anything by context: \"$hour\"."},
+        {"$hour(1)", at(0),
+         "error: Function identifier is not bound to anything by context: \"$hour\"."},
         {"$a = 1", at(0), "error: Cannot manipulate context"},
         {"3 / 0", at(0), "error: Error dividing 3 / 0"},
         {"$glass + 1", at(0), "error: Expected a number or a string, but got true."},
@@ -186,7 +191,8 @@ TEST(FormulaEvaluation, EngineMessagesReadAsWritten) {
         {"1 +", at(0), "error: An operator expected 2 arguments, but got 1."},
         {"1 2", at(0), "compile error: Tried to append a node to a leaf node."},
         {"\"a\\nb\"", at(0), "compile error: Illegal escape sequence: \\n"},
-        {"$a & $b", at(0), "compile error: Found a partial token '&' that should not be followed by ' '."},
+        {"$a & $b", at(0),
+         "compile error: Found a partial token '&' that should not be followed by ' '."},
     });
 }
 
@@ -236,10 +242,12 @@ TEST(FormulaContext, LookupOrderAndUnknownFunctions) {
 TEST(FormulaErrorMessage, UnknownVariablesAndUnderscores) {
     using expr::EngineError;
     using expr::ErrorKind;
-    EXPECT_EQ(formula_error_message(EngineError::with_text(ErrorKind::VariableIdentifierNotFound, "__")),
-              "unknown variable $");
-    EXPECT_EQ(formula_error_message(EngineError::with_text(ErrorKind::VariableIdentifierNotFound, "_")),
-              "unknown name _: variables are written with $, such as $hour");
+    EXPECT_EQ(
+        formula_error_message(EngineError::with_text(ErrorKind::VariableIdentifierNotFound, "__")),
+        "unknown variable $");
+    EXPECT_EQ(
+        formula_error_message(EngineError::with_text(ErrorKind::VariableIdentifierNotFound, "_")),
+        "unknown name _: variables are written with $, such as $hour");
     EXPECT_EQ(formula_error_message(EngineError::custom("a____b")), "Error: a$$b");
 }
 

@@ -60,16 +60,17 @@ TEST(FormulaRobustness, LongFlatFormulasEvaluateWithoutRecursion) {
 // Random input from the characters that matter to the tokeniser, the tree builder and the
 // translation, with some arbitrary bytes: every outcome is a value or a message.
 TEST(FormulaRobustness, RandomInputNeverCrashes) {
-    const std::string alphabet = "()()(),;+-*/%^=!<>&|\"\\$#_:.e0123456789xabfntrueals  \t\n"
-                                 "/**/mixdarken";
+    const std::string alphabet =
+        "()()(),;+-*/%^=!<>&|\"\\$#_:.e0123456789xabfntrueals  \t\n"
+        "/**/mixdarken";
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> length(0, 40);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(alphabet.size()) - 1);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> percent(0, 99);
-    const std::vector<std::string> words = {"$hour", "$second", "#ff0000", "mix(", "darken(",
-                                            "if(", "min(", "str::substring(", " and ", "1e-",
-                                            "0x", "\"", "math::abs", "//", "/*"};
+    const std::vector<std::string> words = {
+        "$hour", "$second", "#ff0000", "mix(", "darken(",   "if(", "min(", "str::substring(",
+        " and ", "1e-",     "0x",      "\"",   "math::abs", "//",  "/*"};
     std::uniform_int_distribution<int> word(0, static_cast<int>(words.size()) - 1);
     for (int round = 0; round < 30000; ++round) {
         std::string text;
@@ -114,7 +115,8 @@ TEST(FormulaRobustness, OneFormulaOnManyThreads) {
                 const auto minute = static_cast<std::uint32_t>((i + t) % 60);
                 const auto second = static_cast<std::uint32_t>((i * 7 + t) % 60);
                 const ClockTime time{0, minute, second, 0};
-                if (a.number(time) != static_cast<float>(minute * 6 + second * 0.1)) ++mismatches[t];
+                if (a.number(time) != static_cast<float>(minute * 6 + second * 0.1))
+                    ++mismatches[t];
                 const auto rgb = c.evaluate(time);
                 const auto grey = static_cast<std::uint8_t>(std::round(255.0 * (second / 59.0)));
                 if (!rgb.ok() || rgb->as_color() != Rgb{grey, grey, grey}) ++mismatches[t];

@@ -13,14 +13,11 @@ constexpr std::array<std::string_view, 5> TIME_VARIABLES = {"hour", "hour12", "m
 
 expr::Value option_value(const SettingValue& value) {
     switch (value.kind()) {
-        case SettingKind::Boolean:
-            return expr::Value::boolean(*value.as_bool());
-        case SettingKind::Color:
-            return expr::Value::string(format_color(*value.as_color()));
+        case SettingKind::Boolean: return expr::Value::boolean(*value.as_bool());
+        case SettingKind::Color: return expr::Value::string(format_color(*value.as_color()));
         case SettingKind::TimeFormat:
             return expr::Value::integer(*value.as_time_format() == TimeFormat::Hours12 ? 12 : 24);
-        case SettingKind::Number:
-            return expr::Value::integer(*value.as_number());
+        case SettingKind::Number: return expr::Value::integer(*value.as_number());
     }
     return expr::Value::empty();
 }
@@ -55,9 +52,12 @@ std::string colour_value_text(Rgb rgb) {
 constexpr std::array<std::int8_t, 256> HEX_VALUES = [] {
     std::array<std::int8_t, 256> table{};
     table.fill(-1);
-    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
     return table;
 }();
 
@@ -70,10 +70,12 @@ std::optional<Rgb> colour_text(const expr::Value& value) {
     if (text.empty() || text[0] != '#') return std::nullopt;
     if (text.size() == 7) {
         std::array<int, 6> d{};
-        for (std::size_t i = 0; i < 6; ++i) d[i] = HEX_VALUES[static_cast<unsigned char>(text[i + 1])];
+        for (std::size_t i = 0; i < 6; ++i)
+            d[i] = HEX_VALUES[static_cast<unsigned char>(text[i + 1])];
         // Any digit that is not hexadecimal is -1 and makes the union negative.
         if ((d[0] | d[1] | d[2] | d[3] | d[4] | d[5]) >= 0) {
-            return Rgb{static_cast<std::uint8_t>(d[0] * 16 + d[1]), static_cast<std::uint8_t>(d[2] * 16 + d[3]),
+            return Rgb{static_cast<std::uint8_t>(d[0] * 16 + d[1]),
+                       static_cast<std::uint8_t>(d[2] * 16 + d[3]),
                        static_cast<std::uint8_t>(d[4] * 16 + d[5])};
         }
     }
@@ -142,7 +144,8 @@ std::optional<expr::Value> FormulaContext::get_value(std::string_view identifier
 
 bool FormulaContext::get_value_at(std::size_t identifier_index, std::string_view identifier,
                                   expr::Value& out) const {
-    if (bindings_ && identifier_index < bindings_->size()) return lookup((*bindings_)[identifier_index], out);
+    if (bindings_ && identifier_index < bindings_->size())
+        return lookup((*bindings_)[identifier_index], out);
     return expr::Context::get_value_at(identifier_index, identifier, out);
 }
 
@@ -167,7 +170,8 @@ expr::EngineError colour_function_misuse(std::size_t f) {
 }
 
 // `items` are the values of the call's tuple: the colours, then the share.
-expr::Fallible<expr::Value> call_colour_function(std::size_t f, std::span<const expr::Value> items) {
+expr::Fallible<expr::Value> call_colour_function(std::size_t f,
+                                                 std::span<const expr::Value> items) {
     const auto [function, colour_count] = COLOR_FUNCTIONS[f];
     if (items.size() != colour_count + 1) return colour_function_misuse(f);
     std::array<Rgb, 2> colours{};
@@ -215,18 +219,15 @@ Result<FormulaValue> CompiledFormula::evaluate(const std::optional<ClockTime>& t
     if (!result.ok()) return make_error(formula_error_message(result.error()));
     const expr::Value& value = *result;
     switch (value.kind()) {
-        case expr::ValueKind::Float:
-            return FormulaValue::number(value.as_float());
-        case expr::ValueKind::Int:
-            return FormulaValue::number(static_cast<double>(value.as_int()));
-        case expr::ValueKind::Boolean:
-            return FormulaValue::boolean(value.as_boolean());
+        case expr::ValueKind::Float: return FormulaValue::number(value.as_float());
+        case expr::ValueKind::Int: return FormulaValue::number(static_cast<double>(value.as_int()));
+        case expr::ValueKind::Boolean: return FormulaValue::boolean(value.as_boolean());
         case expr::ValueKind::String:
             if (const auto colour = colour_text(value)) return FormulaValue::color(*colour);
-            return make_error("gives the text " + quoted_literal(value.as_string()) + ", not a value");
+            return make_error("gives the text " + quoted_literal(value.as_string()) +
+                              ", not a value");
         case expr::ValueKind::Tuple:
-        case expr::ValueKind::Empty:
-            break;
+        case expr::ValueKind::Empty: break;
     }
     return make_error("gives no value");
 }

@@ -17,11 +17,12 @@
 namespace vantorell {
 
 // The usage text of each colour function, shown when it is misused.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> COLOR_FUNCTION_USAGE = {{
-    {"mix", "mix(color, color, share)"},
-    {"darken", "darken(color, share)"},
-    {"lighten", "lighten(color, share)"},
-}};
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> COLOR_FUNCTION_USAGE =
+    {{
+        {"mix", "mix(color, color, share)"},
+        {"darken", "darken(color, share)"},
+        {"lighten", "lighten(color, share)"},
+    }};
 
 // One option as a formula variable: its name without "$" and its engine value.
 using FormulaVariables = std::vector<std::pair<std::string, expr::Value>>;

@@ -65,8 +65,8 @@ std::string translate_formula(std::string_view text) {
             if (!replaced) out += word;
             i = end;
         } else if (c == '#') {
-            const std::size_t end =
-                run_end(text, i + 1, [](char ch) { return is_ascii_letter(ch) || is_ascii_digit(ch); });
+            const std::size_t end = run_end(
+                text, i + 1, [](char ch) { return is_ascii_letter(ch) || is_ascii_digit(ch); });
             const std::string_view literal = text.substr(i, end - i);
             const auto colour = literal.size() == 7 ? parse_color(literal) : std::nullopt;
             if (colour) {

@@ -21,7 +21,8 @@ std::optional<Rgb> FormulaValue::as_color() const {
 
 Result<ValueExpression> ValueExpression::create(std::string_view text, const SettingsMap& options) {
     auto compiled = compile_formula(text, options);
-    if (!compiled.ok()) return make_error(fmt::format("formula '{}' does not parse: {}", text, compiled.error()));
+    if (!compiled.ok())
+        return make_error(fmt::format("formula '{}' does not parse: {}", text, compiled.error()));
     ValueExpression expression(std::string(text), std::move(*compiled));
     // The trial value is dropped: callers check kinds with their own midnight evaluation.
     auto trial = expression.evaluate(ClockTime::midnight());
@@ -31,7 +32,8 @@ Result<ValueExpression> ValueExpression::create(std::string_view text, const Set
 
 Result<FormulaValue> ValueExpression::evaluate(const std::optional<ClockTime>& time) const {
     auto value = formula_->evaluate(time);
-    if (!value.ok()) return make_error(fmt::format("formula '{}' fails: {}", source_, value.error()));
+    if (!value.ok())
+        return make_error(fmt::format("formula '{}' fails: {}", source_, value.error()));
     return value;
 }
 

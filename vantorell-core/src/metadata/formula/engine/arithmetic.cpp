@@ -70,10 +70,12 @@ Fallible<Value> numeric(Op op, const Value& a, const Value& b) {
         std::int64_t r = 0;
         switch (op) {
             case Op::Sub:
-                if (__builtin_sub_overflow(x, y, &r)) return operands_error(ErrorKind::SubtractionError, a, b);
+                if (__builtin_sub_overflow(x, y, &r))
+                    return operands_error(ErrorKind::SubtractionError, a, b);
                 return Value::integer(r);
             case Op::Mul:
-                if (__builtin_mul_overflow(x, y, &r)) return operands_error(ErrorKind::MultiplicationError, a, b);
+                if (__builtin_mul_overflow(x, y, &r))
+                    return operands_error(ErrorKind::MultiplicationError, a, b);
                 return Value::integer(r);
             case Op::Div:
                 if (y == 0 || (x == INT_MIN_VALUE && y == -1)) {
@@ -117,12 +119,19 @@ Fallible<Value> negate_int(const Value& a) {
 Fallible<Value> apply_binary(Op op, const Value& a, const Value& b) {
     switch (op) {
         case Op::Add: return add(a, b);
-        case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod: case Op::Exp:
-            return numeric(op, a, b);
+        case Op::Sub:
+        case Op::Mul:
+        case Op::Div:
+        case Op::Mod:
+        case Op::Exp: return numeric(op, a, b);
         case Op::Eq: return Value::boolean(a == b);
         case Op::Neq: return Value::boolean(!(a == b));
-        case Op::Gt: case Op::Lt: case Op::Geq: case Op::Leq: return compare(op, a, b);
-        case Op::And: case Op::Or: return logical(op, a, b);
+        case Op::Gt:
+        case Op::Lt:
+        case Op::Geq:
+        case Op::Leq: return compare(op, a, b);
+        case Op::And:
+        case Op::Or: return logical(op, a, b);
         default: return EngineError::simple(ErrorKind::ContextNotMutable);
     }
 }

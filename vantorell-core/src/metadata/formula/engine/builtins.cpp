@@ -26,7 +26,8 @@ std::optional<EngineError> expect_int(const Value& v) {
 }
 
 // The items of a tuple of 2 values that both pass `check`.
-Fallible<const Tuple*> pair_of(const Value& argument, std::optional<EngineError> (*check)(const Value&)) {
+Fallible<const Tuple*> pair_of(const Value& argument,
+                               std::optional<EngineError> (*check)(const Value&)) {
     auto items = tuple_of(argument, 2);
     if (!items.ok()) return items;
     for (const Value& item : **items) {
@@ -151,8 +152,10 @@ Fallible<Value> typeof_function(const Value& argument) {
 }
 
 Fallible<Value> len_function(const Value& argument) {
-    if (argument.is_string()) return Value::integer(static_cast<std::int64_t>(argument.as_string().size()));
-    if (argument.is_tuple()) return Value::integer(static_cast<std::int64_t>(argument.as_tuple().size()));
+    if (argument.is_string())
+        return Value::integer(static_cast<std::int64_t>(argument.as_string().size()));
+    if (argument.is_tuple())
+        return Value::integer(static_cast<std::int64_t>(argument.as_tuple().size()));
     return EngineError::with_values(ErrorKind::ExpectedOneOf, {argument}, "string, tuple");
 }
 
@@ -232,12 +235,14 @@ Fallible<Value> substring_function(const Value& argument) {
     const std::int64_t start = t[1].as_int();
     const std::int64_t end = t.size() == 3 ? t[2].as_int() : length;
     auto on_boundary = [&](std::int64_t i) {
-        return i == length || (static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80;
+        return i == length ||
+               (static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80;
     };
     if (start < 0 || end < start || end > length || !on_boundary(start) || !on_boundary(end)) {
         return EngineError::simple(ErrorKind::OutOfBoundsAccess);
     }
-    return Value::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    return Value::string(
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 // ---- bits

@@ -32,7 +32,8 @@ std::string error_text(const EngineError& error) {
     auto count = [&](std::size_t i) { return i < error.counts.size() ? error.counts[i] : 0; };
     switch (error.kind) {
         case ErrorKind::WrongOperatorArgumentAmount:
-            return fmt::format("An operator expected {} arguments, but got {}.", count(0), count(1));
+            return fmt::format("An operator expected {} arguments, but got {}.", count(0),
+                               count(1));
         case ErrorKind::WrongFunctionArgumentAmount:
             if (count(0) == count(1)) {
                 return fmt::format("A function expected {} arguments, but got {}.", count(0),
@@ -46,12 +47,9 @@ std::string error_text(const EngineError& error) {
         case ErrorKind::FunctionIdentifierNotFound:
             return fmt::format("Function identifier is not bound to anything by context: {}.",
                                quoted_literal(error.text));
-        case ErrorKind::UnmatchedLBrace:
-            return "Found an unmatched opening parenthesis '('.";
-        case ErrorKind::UnmatchedRBrace:
-            return "Found an unmatched closing parenthesis ')'.";
-        case ErrorKind::UnmatchedDoubleQuote:
-            return "Found an unmatched double quote '\"'";
+        case ErrorKind::UnmatchedLBrace: return "Found an unmatched opening parenthesis '('.";
+        case ErrorKind::UnmatchedRBrace: return "Found an unmatched closing parenthesis ')'.";
+        case ErrorKind::UnmatchedDoubleQuote: return "Found an unmatched double quote '\"'";
         case ErrorKind::MissingOperatorOutsideOfBrace:
             return "Found an opening parenthesis that is preceded by something that does not take "
                    "any arguments on the right, or found a closing parenthesis that is succeeded "
@@ -66,27 +64,20 @@ std::string error_text(const EngineError& error) {
                                error.text, error.second);
         case ErrorKind::IllegalEscapeSequence:
             return fmt::format("Illegal escape sequence: {}", error.text);
-        case ErrorKind::AppendedToLeafNode:
-            return "Tried to append a node to a leaf node.";
+        case ErrorKind::AppendedToLeafNode: return "Tried to append a node to a leaf node.";
         case ErrorKind::PrecedenceViolation:
             return "Tried to append a node to another node with higher precedence.";
         case ErrorKind::NestingTooDeep:
             return fmt::format("Found more than {} nested levels of parentheses or operators.",
                                MAX_NESTING);
-        case ErrorKind::AdditionError:
-            return "Error adding " + operands_text(error, "+");
-        case ErrorKind::SubtractionError:
-            return "Error subtracting " + operands_text(error, "-");
-        case ErrorKind::NegationError:
-            return "Error negating -" + given_text(error);
+        case ErrorKind::AdditionError: return "Error adding " + operands_text(error, "+");
+        case ErrorKind::SubtractionError: return "Error subtracting " + operands_text(error, "-");
+        case ErrorKind::NegationError: return "Error negating -" + given_text(error);
         case ErrorKind::MultiplicationError:
             return "Error multiplying " + operands_text(error, "*");
-        case ErrorKind::DivisionError:
-            return "Error dividing " + operands_text(error, "/");
-        case ErrorKind::ModulationError:
-            return "Error modulating " + operands_text(error, "%");
-        case ErrorKind::ContextNotMutable:
-            return "Cannot manipulate context";
+        case ErrorKind::DivisionError: return "Error dividing " + operands_text(error, "/");
+        case ErrorKind::ModulationError: return "Error modulating " + operands_text(error, "%");
+        case ErrorKind::ContextNotMutable: return "Cannot manipulate context";
         case ErrorKind::OutOfBoundsAccess:
             return "Tried to access a tuple or string at an invalid index";
         case ErrorKind::ExpectedKind:
@@ -97,8 +88,7 @@ std::string error_text(const EngineError& error) {
             if (error.values.size() < 2) break;
             return fmt::format("Cannot apply {} to {} and {}.", error.text,
                                kind_and_value(error.values[0]), kind_and_value(error.values[1]));
-        case ErrorKind::CustomMessage:
-            return "Error: " + error.text;
+        case ErrorKind::CustomMessage: return "Error: " + error.text;
     }
     return "Unknown error";
 }

@@ -34,10 +34,10 @@ enum class ErrorKind : std::uint8_t {
     ModulationError,      // values: the operands
     ContextNotMutable,
     OutOfBoundsAccess,
-    ExpectedKind,       // text: what was expected ("a number"); values: the value given
-    ExpectedOneOf,      // text: the accepted kinds; values: the value given
+    ExpectedKind,          // text: what was expected ("a number"); values: the value given
+    ExpectedOneOf,         // text: the accepted kinds; values: the value given
     WrongTypeCombination,  // text: the operator; values: the operands
-    CustomMessage,      // text: the message
+    CustomMessage,         // text: the message
 };
 
 // The deepest nesting of parentheses, or of operators waiting for their right operand, that a

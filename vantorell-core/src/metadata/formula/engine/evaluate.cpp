@@ -115,7 +115,8 @@ Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
             case Op::VariableRead: {
                 const std::string& identifier = tree.identifier(node);
                 if (!context.get_value_at(node.index, identifier, stack.push_empty())) {
-                    return EngineError::with_text(ErrorKind::VariableIdentifierNotFound, identifier);
+                    return EngineError::with_text(ErrorKind::VariableIdentifierNotFound,
+                                                  identifier);
                 }
                 break;
             }
@@ -130,11 +131,13 @@ Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
             }
             case Op::Tuple: {
                 // The argument of the call that follows: the context may answer from the items.
-                const bool is_argument = at + 1 < nodes.size() && nodes[at + 1].op == Op::FunctionCall &&
+                const bool is_argument = at + 1 < nodes.size() &&
+                                         nodes[at + 1].op == Op::FunctionCall &&
                                          nodes[at + 1].operand_count == 1;
                 if (is_argument) {
                     auto answer = context.call_function_on_items(
-                        tree.identifier(nodes[at + 1]), std::span<const Value>(stack.begin() + first, n));
+                        tree.identifier(nodes[at + 1]),
+                        std::span<const Value>(stack.begin() + first, n));
                     if (answer) {
                         if (!answer->ok()) return std::move(*answer).take_error();
                         stack[first] = std::move(**answer);
@@ -166,7 +169,9 @@ Fallible<Value> evaluate(const OperatorTree& tree, const Context& context) {
             }
             default: {
                 if (n != 2) return operand_count_error(2, n);
-                if (is_assignment(node.op)) return EngineError::simple(ErrorKind::ContextNotMutable);
+                if (is_assignment(node.op)) {
+                    return EngineError::simple(ErrorKind::ContextNotMutable);
+                }
                 Fallible<Value> result = apply_binary(node.op, stack[first], stack[first + 1]);
                 if (!result.ok()) return std::move(result).take_error();
                 stack[first] = std::move(*result);

@@ -72,24 +72,17 @@ public:
                         op = Op::FunctionCall;
                     }
                     node = make(op, name_index(std::move(token.text)));
-                    if (op == Op::FunctionCall) pool_[*node].builtin = find_builtin(tree_.names_.back());
+                    if (op == Op::FunctionCall)
+                        pool_[*node].builtin = find_builtin(tree_.names_.back());
                     break;
                 }
-                case TokenKind::Float:
-                    node = constant(Value::floating(token.float_value));
-                    break;
-                case TokenKind::Int:
-                    node = constant(Value::integer(token.int_value));
-                    break;
-                case TokenKind::Boolean:
-                    node = constant(Value::boolean(token.bool_value));
-                    break;
+                case TokenKind::Float: node = constant(Value::floating(token.float_value)); break;
+                case TokenKind::Int: node = constant(Value::integer(token.int_value)); break;
+                case TokenKind::Boolean: node = constant(Value::boolean(token.bool_value)); break;
                 case TokenKind::String:
                     node = constant(Value::string(std::move(token.text)));
                     break;
-                default:
-                    node = make(operator_of(token.kind));
-                    break;
+                default: node = make(operator_of(token.kind)); break;
             }
             if (node) {
                 if (auto failure = insert(groups_.back(), *node)) return std::move(*failure);
@@ -132,9 +125,7 @@ private:
 
     Op op(std::uint32_t n) const { return pool_[n].op; }
 
-    bool is_full(std::uint32_t n) const {
-        return max_operands(op(n)) == pool_[n].children.size();
-    }
+    bool is_full(std::uint32_t n) const { return max_operands(op(n)) == pool_[n].children.size(); }
 
     // Equal precedence that groups from the right: "=" among "=", calls among calls.
     bool right_to_left(Op upper, Op lower) const {
@@ -159,7 +150,8 @@ private:
         while (true) {
             const Op current_op = op(current);
             if (!at_root && !forced &&
-                !(precedence(current_op) < precedence(new_op) || right_to_left(current_op, new_op))) {
+                !(precedence(current_op) < precedence(new_op) ||
+                  right_to_left(current_op, new_op))) {
                 return EngineError::simple(ErrorKind::PrecedenceViolation);
             }
             if (is_leaf(current_op)) return EngineError::simple(ErrorKind::AppendedToLeafNode);
@@ -197,7 +189,8 @@ private:
                 return std::nullopt;
             }
             if (is_leaf(new_op)) return EngineError::simple(ErrorKind::AppendedToLeafNode);
-            if (is_root_like(current_op) && (pool_[current].children.size() > 1 || new_op == Op::Root)) {
+            if (is_root_like(current_op) &&
+                (pool_[current].children.size() > 1 || new_op == Op::Root)) {
                 return EngineError::simple(ErrorKind::MissingOperatorOutsideOfBrace);
             }
             if (new_op == Op::Root && !pool_[n].children.empty()) {

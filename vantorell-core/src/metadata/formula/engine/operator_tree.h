@@ -20,8 +20,8 @@ namespace vantorell::expr {
 struct TreeNode {
     Op op;
     std::uint32_t operand_count = 0;
-    std::uint32_t index = 0;              // Const: constant; identifiers: name
-    BuiltinFunction builtin = nullptr;    // FunctionCall: the built-in of that name, if any
+    std::uint32_t index = 0;            // Const: constant; identifiers: name
+    BuiltinFunction builtin = nullptr;  // FunctionCall: the built-in of that name, if any
 };
 
 class OperatorTree {

@@ -186,7 +186,9 @@ private:
     }
 
     std::size_t literal_end(std::size_t pos) const {
-        while (pos < text_.size() && is_literal_char_at(pos)) pos += utf8_sequence_length(text_, pos);
+        while (pos < text_.size() && is_literal_char_at(pos)) {
+            pos += utf8_sequence_length(text_, pos);
+        }
         return pos;
     }
 
@@ -258,12 +260,14 @@ private:
     }
 
     EngineError unmatched_partial(char c) const {
-        EngineError error = EngineError::with_text(ErrorKind::UnmatchedPartialToken, std::string(1, c));
+        EngineError error =
+            EngineError::with_text(ErrorKind::UnmatchedPartialToken, std::string(1, c));
         const std::size_t next = pos_ + 1;
         if (next < text_.size()) {
             // What follows, as the tokeniser would see it: a whole literal, or one character.
-            const std::size_t end = is_literal_char_at(next) ? literal_end(next)
-                                                             : next + utf8_sequence_length(text_, next);
+            const std::size_t end = is_literal_char_at(next)
+                                        ? literal_end(next)
+                                        : next + utf8_sequence_length(text_, next);
             error.second = std::string(text_.substr(next, end - next));
         }
         return error;
@@ -286,8 +290,8 @@ private:
                 const char next = text_[pos + 1];
                 if (next != '"' && next != '\\') {
                     const std::size_t length = utf8_sequence_length(text_, pos + 1);
-                    return EngineError::with_text(ErrorKind::IllegalEscapeSequence,
-                                                  "\\" + std::string(text_.substr(pos + 1, length)));
+                    const std::string sequence = "\\" + std::string(text_.substr(pos + 1, length));
+                    return EngineError::with_text(ErrorKind::IllegalEscapeSequence, sequence);
                 }
                 value += next;
                 pos += 2;
@@ -320,7 +324,8 @@ private:
         const char sign = peek();
         if ((sign == '-' || sign == '+') && has(1) && is_literal_char_at(pos_ + 1)) {
             const std::size_t exponent_end = literal_end(pos_ + 1);
-            const std::string joined = std::string(word) + std::string(text_.substr(pos_, exponent_end - pos_));
+            const std::string joined =
+                std::string(word) + std::string(text_.substr(pos_, exponent_end - pos_));
             if (auto f = parse_float_literal(joined)) {
                 tokens_.push_back(Token{TokenKind::Float, {}, *f, 0, false});
                 pos_ = exponent_end;

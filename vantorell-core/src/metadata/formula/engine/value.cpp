@@ -39,8 +39,8 @@ std::string float_text(double v) {
     // Fixed notation without a precision is the shortest round-trip form; the largest
     // doubles and the smallest subnormals need a little over 320 characters.
     std::array<char, 400> buffer;
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
-                                   std::chars_format::fixed);
+    auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed);
     (void)ec;
     return std::string(buffer.data(), end);
 }
@@ -52,20 +52,16 @@ void append_value_text(std::string& out, const Value& value) {
             out += value.as_string();
             out += '"';
             break;
-        case ValueKind::Float:
-            out += float_text(value.as_float());
-            break;
+        case ValueKind::Float: out += float_text(value.as_float()); break;
         case ValueKind::Int: {
             std::array<char, 24> buffer;
-            auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                           value.as_int());
+            auto [end, ec] =
+                std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.as_int());
             (void)ec;
             out.append(buffer.data(), end);
             break;
         }
-        case ValueKind::Boolean:
-            out += value.as_boolean() ? "true" : "false";
-            break;
+        case ValueKind::Boolean: out += value.as_boolean() ? "true" : "false"; break;
         case ValueKind::Tuple: {
             out += '(';
             bool first = true;
@@ -77,9 +73,7 @@ void append_value_text(std::string& out, const Value& value) {
             out += ')';
             break;
         }
-        case ValueKind::Empty:
-            out += "()";
-            break;
+        case ValueKind::Empty: out += "()"; break;
     }
 }
 
