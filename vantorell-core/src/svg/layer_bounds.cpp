@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "svg/render_tree_impl.h"
@@ -80,9 +82,56 @@ bool has_image_effect(const xml::Node& node) {
     return false;
 }
 
+// The elements that an element draws through: its `href` and every `url(#...)` of its
+// attributes (paint servers, clip paths, markers, shapes used).
+using IdIndex = std::unordered_map<std::string_view, xml::NodeId>;
+
+// The first element of the drawing with each id, as RenderTree::Impl::find finds them.
+IdIndex index_ids(const RenderTree::Impl& tree) {
+    IdIndex index;
+    const xml::Document& document = tree.document;
+    auto metadata = tree.metadata_roots.begin();
+    for (xml::NodeId node = 0; node < document.size();) {
+        if (metadata != tree.metadata_roots.end() && node == *metadata) {
+            node = document.subtree_end(node);
+            ++metadata;
+            continue;
+        }
+        if (document.node(node).kind == xml::NodeKind::Element) {
+            if (const auto id = document.attribute_value(node, "id"); id && !id->empty()) {
+                index.emplace(*id, node);
+            }
+        }
+        ++node;
+    }
+    return index;
+}
+
+void push_references(const xml::Document& document, const IdIndex& ids, xml::NodeId element,
+                     std::vector<xml::NodeId>& pending) {
+    const auto push = [&](std::string_view id) {
+        if (const auto target = ids.find(id); target != ids.end()) pending.push_back(target->second);
+    };
+    for (const xml::Attribute& attribute : document.node(element).attributes) {
+        const std::string_view value = attribute.value;
+        if (attribute.local_name == "href" && value.starts_with('#')) push(value.substr(1));
+        for (std::size_t at = value.find("url("); at != std::string_view::npos;
+             at = value.find("url(", at + 4)) {
+            const std::size_t close = value.find(')', at);
+            if (close == std::string_view::npos) break;
+            std::string_view reference = value.substr(at + 4, close - at - 4);
+            constexpr std::string_view SPACE_AND_QUOTES = " \t\n\r'\"";
+            reference.remove_prefix(std::min(reference.find_first_not_of(SPACE_AND_QUOTES),
+                                             reference.size()));
+            reference = reference.substr(0, reference.find_last_not_of(SPACE_AND_QUOTES) + 1);
+            if (reference.starts_with('#')) push(reference.substr(1));
+        }
+    }
+}
+
 // Whether drawing the element may compose a mask or a filter: on it or an ancestor, inside it
-// or inside what its `use` elements show, or wherever a style sheet may put one. Such a
-// drawing is never recorded at the fine scale: its images would take gigabytes.
+// or inside what they draw through, or wherever a style sheet may put one. Such a drawing is
+// never recorded at the fine scale: its images would take gigabytes.
 bool may_compose_images(const RenderTree::Impl& tree, xml::NodeId element) {
     const xml::Document& document = tree.document;
     for (xml::NodeId node = 0; node < document.size(); ++node) {
@@ -92,11 +141,22 @@ bool may_compose_images(const RenderTree::Impl& tree, xml::NodeId element) {
             return true;
         }
     }
-    for (xml::NodeId node = element; node != xml::NO_NODE; node = document.node(node).parent) {
+    bool any_effect = false;
+    for (xml::NodeId node = 0; node < document.size() && !any_effect; ++node) {
+        any_effect = has_image_effect(document.node(node));
+    }
+    if (!any_effect) return false;
+
+    const IdIndex ids = index_ids(tree);
+    std::vector<xml::NodeId> pending{element};
+    for (xml::NodeId node = document.node(element).parent; node != xml::NO_NODE;
+         node = document.node(node).parent) {
         if (has_image_effect(document.node(node))) return true;
+        if (document.node(node).kind == xml::NodeKind::Element) {
+            push_references(document, ids, node, pending);
+        }
     }
     std::vector<bool> seen(document.size(), false);
-    std::vector<xml::NodeId> pending{element};
     while (!pending.empty()) {
         const xml::NodeId root = pending.back();
         pending.pop_back();
@@ -108,14 +168,7 @@ bool may_compose_images(const RenderTree::Impl& tree, xml::NodeId element) {
             seen[node] = true;
             const xml::Node& n = document.node(node);
             if (has_image_effect(n)) return true;
-            if (n.kind == xml::NodeKind::Element && n.local_name == "use") {
-                const xml::Attribute* href = document.attribute(node, {}, "href");
-                if (href == nullptr) href = document.attribute(node, xml::XLINK_NAMESPACE, "href");
-                if (href != nullptr && href->value.starts_with('#')) {
-                    const xml::NodeId target = tree.find(std::string_view(href->value).substr(1));
-                    if (target != xml::NO_NODE) pending.push_back(target);
-                }
-            }
+            if (n.kind == xml::NodeKind::Element) push_references(document, ids, node, pending);
             ++node;
         }
     }

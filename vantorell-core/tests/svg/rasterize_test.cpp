@@ -340,18 +340,21 @@ TEST(BoundingBox, GroupsComposedThroughImages) {
 
 TEST(BoundingBox, MasksAndFiltersOfSmallDrawingsAreMeasuredCheaply) {
     // The SVG library makes the images of masks and filters as large as the viewport at the
-    // scale it draws at: measured at the fine scale, a drawing 100 units wide took gigabytes
-    // and over a minute (and a masked group came out empty).
+    // scale it draws at, also inside patterns and shapes used: measured at the fine scale, a
+    // drawing 100 units wide took gigabytes and up to a minute (a masked group came out empty).
     const RenderTree tree = parsed(drawing(
         "<defs><filter id='blur'><feGaussianBlur stdDeviation='1'/></filter>"
         "<mask id='m'><rect width='100' height='100' fill='#fff'/></mask>"
-        "<rect id='shape' filter='url(#blur)' x='40' y='40' width='20' height='20'/></defs>"
+        "<rect id='shape' filter='url(#blur)' x='40' y='40' width='20' height='20'/>"
+        "<pattern id='dots' width='10' height='10' patternUnits='userSpaceOnUse'>"
+        "<circle cx='5' cy='5' r='3' fill='#f00' filter='url(#blur)'/></pattern></defs>"
         "<style>.soft { filter: url(#blur) }</style>"
         "<g id='masked' mask='url(#m)'><rect x='10' y='10' width='30' height='20'/></g>"
         "<g id='blurred' style='filter:url(#blur)'><rect x='50' y='10' width='30' height='20'/></g>"
         "<g id='used'><use href='#shape'/></g>"
         "<g id='styled' class='soft'><rect x='10' y='60' width='30' height='20'/></g>"
-        "<g id='plain'><rect x='150.25' y='60' width='30' height='20'/></g>",
+        "<g id='plain'><rect x='150.25' y='60' width='30' height='20'/></g>"
+        "<g id='patterned'><rect x='50' y='60' width='30' height='20' fill='url(#dots)'/></g>",
         "width='100' height='100'"));
     const BoxCase cases[] = {
         {"masked", {10, 10, 40, 30}, 0.3f},
@@ -359,6 +362,7 @@ TEST(BoundingBox, MasksAndFiltersOfSmallDrawingsAreMeasuredCheaply) {
         {"used", {38, 38, 62, 62}, 1.0f},
         {"styled", {7, 57, 43, 83}, 1.0f},
         {"plain", {150.25f, 60, 180.25f, 80}, 0.1f},  // beyond the drawing
+        {"patterned", {50, 60, 80, 80}, 0.1f},        // a filter inside the paint
     };
     for (const BoxCase& c : cases) {
         const auto start = std::chrono::steady_clock::now();
