@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,71 @@ TEST(BuiltinFace, PartsInPaintingOrderWhereTheClockExpectsThem) {
         EXPECT_NEAR(box->right, b.box.right, 0.5) << b.id;
         EXPECT_NEAR(box->bottom, b.box.bottom, 0.5) << b.id;
         EXPECT_TRUE(rasterize_element(*tree, b.id, 360, 360).ok()) << b.id;
+    }
+}
+
+TEST(BuiltinFace, GradientsClipAndHandsAsDescribed) {
+    const auto document = xml::Document::parse(face());
+    ASSERT_TRUE(document.ok());
+    const auto attribute = [&](xml::NodeId node, std::string_view name) {
+        return std::string(document->attribute_value(node, name).value_or("(none)"));
+    };
+    const xml::NodeId root = document->root_element();
+    EXPECT_EQ(document->node(root).namespace_uri, xml::SVG_NAMESPACE);
+    EXPECT_EQ(attribute(root, "width"), "360");
+    EXPECT_EQ(attribute(root, "height"), "360");
+    EXPECT_EQ(attribute(root, "viewBox"), "-180 -180 360 360");
+
+    const struct {
+        const char* id;
+        const char* element;
+    } definitions[] = {
+        {"ringShine", "radialGradient"},   {"arrowOuterShine", "linearGradient"},
+        {"arrowInnerShine", "linearGradient"}, {"ringLight", "radialGradient"},
+        {"glassDepth", "linearGradient"},  {"glassVolume", "linearGradient"},
+        {"glassGloss", "linearGradient"},  {"glassSpark", "radialGradient"},
+        {"glassBounce", "radialGradient"}, {"glassRim", "linearGradient"},
+        {"discClip", "clipPath"},          {"arrow", "g"},
+    };
+    for (const auto& d : definitions) {
+        const xml::NodeId node = document->find_by_id(d.id);
+        ASSERT_NE(node, xml::NO_NODE) << d.id;
+        EXPECT_EQ(document->node(node).local_name, d.element) << d.id;
+        EXPECT_EQ(document->node(document->node(node).parent).local_name, "defs") << d.id;
+    }
+    for (const char* id : {"glassDepth", "glassVolume", "glassGloss", "glassSpark", "glassBounce",
+                           "glassRim"}) {
+        for (std::string_view color : stop_colors(*document, id)) {
+            EXPECT_TRUE(color == "#FFFFFF" || color == "#000000") << id << " " << color;
+        }
+    }
+
+    const std::vector<xml::NodeId> halo = collect_stops(*document, document->find_by_id("ringLight"));
+    ASSERT_EQ(halo.size(), 7u);
+    EXPECT_EQ(attribute(halo.front(), "offset"), "0.83");
+    EXPECT_EQ(attribute(halo.front(), "stop-opacity"), "0.5");
+    EXPECT_EQ(attribute(halo.back(), "offset"), "1");
+    EXPECT_EQ(attribute(halo.back(), "stop-opacity"), "0");
+
+    const xml::NodeId clip = document->find_by_id("discClip");
+    const std::vector<xml::NodeId> circles = document->children(clip);
+    const auto circle = std::find_if(circles.begin(), circles.end(), [&](xml::NodeId n) {
+        return document->node(n).local_name == "circle";
+    });
+    ASSERT_NE(circle, circles.end());
+    EXPECT_EQ(attribute(*circle, "r"), "154.5");
+    EXPECT_EQ(attribute(document->find_by_id("glass"), "clip-path"), "url(#discClip)");
+
+    for (const char* hand : {"hour_hand", "minute_hand", "second_hand"}) {
+        std::vector<std::string> uses;
+        for (xml::NodeId child : document->children(document->find_by_id(hand))) {
+            if (document->node(child).kind != xml::NodeKind::Element) continue;
+            const xml::Attribute* href =
+                document->attribute(child, xml::XLINK_NAMESPACE, "href");
+            uses.push_back(document->node(child).local_name + " " +
+                           (href != nullptr ? href->value : "(none)"));
+        }
+        EXPECT_EQ(uses, std::vector<std::string>{"use #arrow"}) << hand;
     }
 }
 
