@@ -60,7 +60,7 @@ public:
         Value copy(other);
         return *this = std::move(copy);
     }
-    Value& operator=(Value&& other) noexcept {
+    [[gnu::always_inline]] Value& operator=(Value&& other) noexcept {
         if (this == &other) return *this;
         if (is_scalar() && other.is_scalar()) {
             kind_ = other.kind_;
