@@ -189,7 +189,6 @@ TEST_F(DisplayTest, AConfiguredSurfaceWhoseWindowWentAwayPresentsAndGoesQuietly)
     Display* display = open_test_display();
     ASSERT_NE(display, nullptr);
     const Window x_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 48, 0, 0, 0);
-    XMapWindow(display, x_window);
     XSync(display, False);
     {
         PhaseTimer timer = PhaseTimer::create("Startup");
@@ -215,9 +214,24 @@ protected:
         // X11 only: another video driver would give a window without X11 handles.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         ASSERT_TRUE(with_retries([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) << SDL_GetError();
-        SDL_Window* window = SDL_CreateWindow("Vantorell", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+        // Hidden: tests run in parallel on one display, and a window of another test on top
+        // would hide what this one presents.
+        SDL_Window* window = SDL_CreateWindow("Vantorell", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         window_ = std::make_shared<SdlClockWindow>(window);
+    }
+
+    // Shows the window and waits until the server has mapped it: what is presented before
+    // that is lost.
+    void show_window() const {
+        SDL_ShowWindow(window_->sdl_window());
+        auto* display = static_cast<Display*>(window_->display_handle()->x11_display);
+        const Window x_window = window_->window_handle()->x11_window;
+        XWindowAttributes attributes{};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (XGetWindowAttributes(display, x_window, &attributes) != 0 && attributes.map_state == IsViewable) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     void TearDown() override {
         if (!window_) return;
@@ -267,6 +281,7 @@ std::optional<std::array<int, 3>> window_pixel(const ClockWindow& window, int x,
 }
 
 TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
+    show_window();
     PhaseTimer timer = PhaseTimer::create("Startup");
     auto setup = set_up_gpu(window_, timer);
     ASSERT_TRUE(setup.ok()) << setup.error().text();
