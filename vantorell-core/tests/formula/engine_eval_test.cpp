@@ -119,6 +119,12 @@ TEST(EngineEval, PrecedenceAndGrouping) {
         // A sign in front of an exponent belongs to the exponent.
         {"2 ^ -2", "float 0.25"},
         {"2 ^ -1 ^ 2", "float 0.25"},
+        // Also when the operator above the waiting exponent binds tighter than the sign.
+        {"-2 ^ -2", "float -0.25"},
+        {"1 * -2 ^ -2", "float -0.25"},
+        {"2 ^ -2 * 3", "float 0.75"},
+        {"2 ^ - - -1", "float 0.5"},
+        {"!x == !x", "boolean true"},
         {"2 * -3", "int -6"},
         {"--2", "int 2"},
         {"!false && false", "boolean false"},
@@ -180,14 +186,19 @@ TEST(EngineEval, Literals) {
     });
 }
 
+constexpr const char* MISSING_OPERATOR =
+    "error: Found an opening parenthesis that is preceded by something that does not take any "
+    "arguments on the right, or found a closing parenthesis that is succeeded by something that "
+    "does not take any arguments on the left.";
+
 TEST(EngineEval, SyntaxErrors) {
     check({
         {"1 2", "error: Tried to append a node to a leaf node."},
         {"(4)5", "error: Tried to append a node to a leaf node."},
-        {"4(5)",
-         "error: Found an opening parenthesis that is preceded by something that does not take any "
-         "arguments on the right, or found a closing parenthesis that is succeeded by something "
-         "that does not take any arguments on the left."},
+        {"4(5)", MISSING_OPERATOR},
+        {"2 * 3 ()", MISSING_OPERATOR},
+        {"1, 2 ()", MISSING_OPERATOR},
+        {"() ()", MISSING_OPERATOR},
         {"(1", "error: Found an unmatched opening parenthesis '('."},
         {"1)", "error: Found an unmatched closing parenthesis ')'."},
         {"a & b", "error: Found a partial token '&' that should not be followed by ' '."},
@@ -264,6 +275,14 @@ TEST(EngineBuiltins, MinAndMax) {
         {"max(0.0 / 0, 0.0 / 0)", "float NaN"},
         {"min(0.0 / 0, 3)", "int 3"},
         {"max(1.5, 0.0 / 0)", "float 1.5"},
+        // Integers beyond the float extreme win even where converting them would round.
+        {"max(9007199254740993, 9007199254740992.0)", "int 9007199254740993"},
+        {"min(-9007199254740993, -9007199254740992.0)", "int -9007199254740993"},
+        {"max(9007199254740992, 9007199254740992.0)", "float 9007199254740992"},
+        {"max(9223372036854775807, 9223372036854775807.0)", "float 9223372036854775808"},
+        {"min(-9223372036854775807 - 1, -9223372036854775808.0)", "float -9223372036854775808"},
+        {"max(-9223372036854775807 - 1, -1.0 / 0)", "int -9223372036854775808"},
+        {"min(9223372036854775807, 1.0 / 0)", "int 9223372036854775807"},
     });
 }
 

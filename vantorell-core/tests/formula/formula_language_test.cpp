@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "metadata/formula/compiled_formula.h"
 #include "metadata/formula/formula.h"
 #include "metadata/formula/translate.h"
@@ -177,6 +179,19 @@ TEST(FormulaEvaluation, ColourFunctions) {
         {"Mix(#000000, #ffffff, 0.5)", at(0),
          "error: Function identifier is not bound to anything by context: \"Mix\"."},
     });
+}
+
+// The colour functions write their text themselves: it must be format_color's, byte for byte.
+TEST(FormulaEvaluation, ColourFunctionTextsAreFormatColors) {
+    const SettingsMap none;
+    for (int v = 0; v < 256; ++v) {
+        const Rgb rgb{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v),
+                      static_cast<std::uint8_t>(v ^ 0x5a)};
+        std::string upper = format_color(rgb);
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string text = "darken(" + upper + ", 0) == \"" + format_color(rgb) + "\"";
+        EXPECT_EQ(run(text, none, at(0)), "Boolean(true)") << text;
+    }
 }
 
 TEST(FormulaEvaluation, EngineMessagesReadAsWritten) {

@@ -39,6 +39,12 @@ TEST(FormulaRobustness, DeepNestingFailsWithAMessage) {
         {repeat("math::abs ", 3000) + "1", "compile error: " + TOO_DEEP},
         {repeat("-(", 3000) + "1" + repeat(")", 3000), "compile error: " + TOO_DEEP},
         {repeat("(", 900) + "1" + repeat(")", 900), "Number(1.000000)"},
+        // The limit itself is allowed; one more level fails.
+        {repeat("(", 1000) + "1" + repeat(")", 1000), "Number(1.000000)"},
+        {repeat("(", 1001) + "1" + repeat(")", 1001), "compile error: " + TOO_DEEP},
+        {repeat("-", 1000) + "1", "Number(1.000000)"},
+        {repeat("-", 1001) + "1", "compile error: " + TOO_DEEP},
+        {"2 ^ " + repeat("-", 1001) + "1", "compile error: " + TOO_DEEP},
         {repeat("-", 900) + "1", "Number(1.000000)"},
         {repeat("!", 901) + "true", "Boolean(false)"},
         {"min(" + repeat("(", 500) + "1, 2" + repeat(")", 500) + ", 3)",

@@ -51,6 +51,17 @@ Fallible<Value> if_function(const Value& argument) {
     return t[0].as_boolean() ? t[1] : t[2];
 }
 
+// Whether the integer lies strictly above (or below) the float, compared exactly: converting
+// a large integer to a float could round it onto the float. `f` is not NaN.
+bool int_beyond_float(std::int64_t i, double f, bool above) {
+    constexpr double two_to_63 = 9223372036854775808.0;
+    if (f >= two_to_63) return !above;
+    if (f < -two_to_63) return above;
+    // i > f exactly when i > floor(f), and i < f exactly when i < ceil(f); both fit in 64 bits.
+    return above ? i > static_cast<std::int64_t>(std::floor(f))
+                 : i < static_cast<std::int64_t>(std::ceil(f));
+}
+
 // Integers and floats are tracked apart; NaN floats are passed over unless nothing else is
 // there, and only the kinds that have members are compared.
 template <bool Max>
@@ -75,9 +86,8 @@ Fallible<Value> extreme(const Value& argument) {
         }
     }
     if (best_int && best_float) {
-        const double i = static_cast<double>(*best_int);
-        const bool int_beyond = Max ? i > *best_float : i < *best_float;
-        return int_beyond ? Value::integer(*best_int) : Value::floating(*best_float);
+        return int_beyond_float(*best_int, *best_float, Max) ? Value::integer(*best_int)
+                                                             : Value::floating(*best_float);
     }
     if (best_int) return Value::integer(*best_int);
     if (best_float) return Value::floating(*best_float);

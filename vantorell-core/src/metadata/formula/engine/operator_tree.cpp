@@ -6,6 +6,9 @@ namespace vantorell::expr {
 
 namespace {
 
+// A node's depth in its group counts the group's root too, so MAX_NESTING operators may nest.
+constexpr std::size_t MAX_NODE_DEPTH = MAX_NESTING + 1;
+
 Op operator_of(TokenKind kind) {
     switch (kind) {
         case TokenKind::Plus: return Op::Add;
@@ -54,7 +57,8 @@ public:
                     node = make(last_is_rightsided_value ? Op::Sub : Op::Neg);
                     break;
                 case TokenKind::LBrace:
-                    if (groups_.size() >= MAX_NESTING) {
+                    // The outermost group is the formula itself, not a parenthesis.
+                    if (groups_.size() > MAX_NESTING) {
                         return EngineError::simple(ErrorKind::NestingTooDeep);
                     }
                     groups_.push_back(make(Op::Root));
@@ -141,26 +145,35 @@ private:
         pool_[sequence].children = {a, b};
     }
 
+    // The first operator on the right edge from `n` down that still waits for an operand;
+    // leaves and closed groups end the edge. `depth` counts the levels passed.
+    std::optional<std::uint32_t> waiting_operator_on_edge(std::uint32_t n,
+                                                          std::size_t& depth) const {
+        while (!is_leaf(op(n)) && !is_root_like(op(n)) && !is_sequence(op(n))) {
+            if (++depth > MAX_NODE_DEPTH) return std::nullopt;
+            if (!is_full(n)) return n;
+            n = pool_[n].children.back();
+        }
+        return std::nullopt;
+    }
+
     std::optional<EngineError> insert(std::uint32_t group, std::uint32_t n) {
         const Op new_op = op(n);
         std::uint32_t current = group;
         bool at_root = true;
-        bool forced = false;
         std::size_t depth = 0;
         while (true) {
             const Op current_op = op(current);
-            if (!at_root && !forced &&
-                !(precedence(current_op) < precedence(new_op) ||
-                  right_to_left(current_op, new_op))) {
+            if (!at_root && !(precedence(current_op) < precedence(new_op) ||
+                              right_to_left(current_op, new_op))) {
                 return EngineError::simple(ErrorKind::PrecedenceViolation);
             }
             if (is_leaf(current_op)) return EngineError::simple(ErrorKind::AppendedToLeafNode);
-            if (++depth > MAX_NESTING) return EngineError::simple(ErrorKind::NestingTooDeep);
+            if (++depth > MAX_NODE_DEPTH) return EngineError::simple(ErrorKind::NestingTooDeep);
             if (is_sequence(current_op)) {
                 // Everything that binds tighter than the sequence belongs to its last item.
                 current = pool_[current].children.back();
                 at_root = true;
-                forced = false;
                 continue;
             }
             if (!is_full(current)) {
@@ -174,13 +187,21 @@ private:
             const Op last_op = op(last);
             const bool binds_tighter =
                 precedence(last_op) < precedence(new_op) || right_to_left(last_op, new_op);
-            // An operator written in front of its operand fills an operator's empty right side
-            // even where that operator binds tighter, so that 2 ^ -2 is 2 ^ (-2).
-            if (binds_tighter || (is_prefix(new_op) && !is_root_like(last_op) && !is_full(last))) {
+            if (binds_tighter) {
                 current = last;
                 at_root = false;
-                forced = !binds_tighter;
                 continue;
+            }
+            // An operator written in front of its operand fills the operand place that waits
+            // below, however tightly the operators above it bind, so that 2 ^ -2 is 2 ^ (-2)
+            // and -2 ^ -2 is -(2 ^ (-2)).
+            if (is_prefix(new_op)) {
+                const std::optional<std::uint32_t> open = waiting_operator_on_edge(last, depth);
+                if (depth > MAX_NODE_DEPTH) return EngineError::simple(ErrorKind::NestingTooDeep);
+                if (open) {
+                    pool_[*open].children.push_back(n);
+                    return std::nullopt;
+                }
             }
             // The new operator takes the last operand as its own first operand.
             if (is_sequence(new_op) && last_op == new_op) {
@@ -193,7 +214,8 @@ private:
                 (pool_[current].children.size() > 1 || new_op == Op::Root)) {
                 return EngineError::simple(ErrorKind::MissingOperatorOutsideOfBrace);
             }
-            if (new_op == Op::Root && !pool_[n].children.empty()) {
+            // A group right after an operand, empty or not, has no operator before it.
+            if (new_op == Op::Root) {
                 return EngineError::simple(ErrorKind::MissingOperatorOutsideOfBrace);
             }
             pool_[current].children.back() = n;
