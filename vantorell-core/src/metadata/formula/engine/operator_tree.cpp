@@ -91,6 +91,7 @@ public:
             if (node) {
                 if (auto failure = insert(groups_.back(), *node)) return std::move(*failure);
             }
+            note_waiting(node);
             last_is_rightsided_value = token.is_rightsided_value();
         }
         if (groups_.size() > 1) return EngineError::simple(ErrorKind::UnmatchedLBrace);
@@ -145,16 +146,16 @@ private:
         pool_[sequence].children = {a, b};
     }
 
-    // The first operator on the right edge from `n` down that still waits for an operand;
-    // leaves and closed groups end the edge. `depth` counts the levels passed.
-    std::optional<std::uint32_t> waiting_operator_on_edge(std::uint32_t n,
-                                                          std::size_t& depth) const {
-        while (!is_leaf(op(n)) && !is_root_like(op(n)) && !is_sequence(op(n))) {
-            if (++depth > MAX_NODE_DEPTH) return std::nullopt;
-            if (!is_full(n)) return n;
-            n = pool_[n].children.back();
+    // After each token: the operator that it inserted when that operator still waits for an
+    // operand (where the next operand goes), with its depth in the group.
+    void note_waiting(std::optional<std::uint32_t> node) {
+        waiting_.reset();
+        if (!node) return;
+        const Op o = op(*node);
+        if (!is_leaf(o) && !is_root_like(o) && !is_sequence(o) && !is_full(*node)) {
+            waiting_ = *node;
+            waiting_depth_ = placed_depth_;
         }
-        return std::nullopt;
     }
 
     std::optional<EngineError> insert(std::uint32_t group, std::uint32_t n) {
@@ -181,6 +182,7 @@ private:
                     give_first_item(n, std::nullopt);
                 }
                 pool_[current].children.push_back(n);
+                placed_depth_ = depth + 1;
                 return std::nullopt;
             }
             const std::uint32_t last = pool_[current].children.back();
@@ -195,13 +197,14 @@ private:
             // An operator written in front of its operand fills the operand place that waits
             // below, however tightly the operators above it bind, so that 2 ^ -2 is 2 ^ (-2)
             // and -2 ^ -2 is -(2 ^ (-2)).
-            if (is_prefix(new_op)) {
-                const std::optional<std::uint32_t> open = waiting_operator_on_edge(last, depth);
-                if (depth > MAX_NODE_DEPTH) return EngineError::simple(ErrorKind::NestingTooDeep);
-                if (open) {
-                    pool_[*open].children.push_back(n);
-                    return std::nullopt;
+            // That place is the operator inserted just before, which lies below on this edge.
+            if (is_prefix(new_op) && waiting_) {
+                if (waiting_depth_ > MAX_NODE_DEPTH) {
+                    return EngineError::simple(ErrorKind::NestingTooDeep);
                 }
+                pool_[*waiting_].children.push_back(n);
+                placed_depth_ = waiting_depth_ + 1;
+                return std::nullopt;
             }
             // The new operator takes the last operand as its own first operand.
             if (is_sequence(new_op) && last_op == new_op) {
@@ -224,6 +227,7 @@ private:
             } else {
                 pool_[n].children.push_back(last);
             }
+            placed_depth_ = depth + 1;
             return std::nullopt;
         }
     }
@@ -257,6 +261,9 @@ private:
 
     std::vector<BuildNode> pool_;
     std::vector<std::uint32_t> groups_;
+    std::optional<std::uint32_t> waiting_;
+    std::size_t waiting_depth_ = 0;
+    std::size_t placed_depth_ = 0;  // of the node inserted last
     OperatorTree tree_;
 };
 
