@@ -46,15 +46,15 @@ constexpr std::string_view kLevels = "off, error, warn, info, debug or trace";
 
 Filter::Filter() { directives_.push_back(Directive{std::nullopt, LevelFilter::Error}); }
 
-Filter Filter::parse(std::string_view spec, std::vector<std::string>& problems) {
+Filter Filter::parse(std::string_view directives, std::vector<std::string>& problems) {
     Filter filter;
     filter.directives_.clear();
 
     // A regular expression may itself hold "/" or ",": everything after the first "/" is one.
-    std::string_view list = spec;
-    if (std::size_t slash = spec.find('/'); slash != std::string_view::npos) {
-        list = spec.substr(0, slash);
-        std::string pattern(spec.substr(slash + 1));
+    std::string_view list = directives;
+    if (std::size_t slash = directives.find('/'); slash != std::string_view::npos) {
+        list = directives.substr(0, slash);
+        std::string pattern(directives.substr(slash + 1));
         if (!pattern.empty()) {
             try {
                 filter.regex_.emplace(pattern, std::regex::ECMAScript);

@@ -23,7 +23,7 @@ class Filter {
 public:
     // Parses the filter variable's text. Each malformed directive, and a malformed regular
     // expression, is described in problems and left out.
-    static Filter parse(std::string_view spec, std::vector<std::string>& problems);
+    static Filter parse(std::string_view directives, std::vector<std::string>& problems);
     static Filter errors_only() { return Filter(); }
 
     bool enabled(Level level, std::string_view target) const;

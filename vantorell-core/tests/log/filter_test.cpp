@@ -9,7 +9,7 @@ namespace vantorell::log {
 namespace {
 
 struct Case {
-    const char* spec;
+    const char* directives;
     Level level;
     const char* target;
     bool expected;
@@ -51,20 +51,20 @@ TEST(Filter, LevelsTargetsAndLongestMatch) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
-        Filter filter = Filter::parse(c.spec, problems);
+        Filter filter = Filter::parse(c.directives, problems);
         EXPECT_EQ(filter.enabled(c.level, c.target), c.expected)
-            << "spec '" << c.spec << "', level " << static_cast<int>(c.level) << ", target '"
+            << "directives '" << c.directives << "', level " << static_cast<int>(c.level) << ", target '"
             << c.target << "'";
-        EXPECT_TRUE(problems.empty()) << c.spec;
+        EXPECT_TRUE(problems.empty()) << c.directives;
     }
 }
 
 TEST(Filter, ErrorsOnlyByDefaultAndWhenNoDirectiveIsValid) {
-    for (const char* spec : {"", ",", "bad target", "x=loud", "/only-a-regex"}) {
+    for (const char* directives : {"", ",", "bad target", "x=loud", "/only-a-regex"}) {
         std::vector<std::string> problems;
-        Filter filter = Filter::parse(spec, problems);
-        EXPECT_TRUE(filter.enabled(Level::Error, "vantorell_core::view")) << spec;
-        EXPECT_FALSE(filter.enabled(Level::Warn, "vantorell_core::view")) << spec;
+        Filter filter = Filter::parse(directives, problems);
+        EXPECT_TRUE(filter.enabled(Level::Error, "vantorell_core::view")) << directives;
+        EXPECT_FALSE(filter.enabled(Level::Warn, "vantorell_core::view")) << directives;
     }
     EXPECT_TRUE(Filter::errors_only().enabled(Level::Error, "a"));
     EXPECT_FALSE(Filter::errors_only().enabled(Level::Warn, "a"));
