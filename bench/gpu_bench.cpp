@@ -138,16 +138,8 @@ void draw_frame(Scene& scene, int frame) {
 
     gpu::CommandEncoder encoder =
         gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(scene.device.get(), nullptr));
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = scene.target_view.get();
-    attachment.loadOp = WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = WGPUColor{0.1, 0.1, 0.1, 1.0};
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
     gpu::RenderPassEncoder pass =
-        gpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor));
+        gpu::begin_color_pass(encoder, scene.target_view.get(), WGPUColor{0.1, 0.1, 0.1, 1.0});
     WGPURenderPassEncoder p = pass.get();
     const ClockPipelines& pipelines = scene.pipelines;
     const std::uint32_t no_offset = 0;

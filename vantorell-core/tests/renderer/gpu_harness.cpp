@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "renderer/gpu_device.h"
+#include "renderer/webgpu/device_objects.h"
 #include "renderer/webgpu/requests.h"
 
 namespace vantorell::renderer::testing {
@@ -107,16 +108,7 @@ void GpuTest::draw_pass(const Target& target, std::optional<WGPUColor> clear,
                         const std::function<void(WGPURenderPassEncoder)>& draw) const {
     gpu::CommandEncoder encoder =
         gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(gpu_->device.get(), nullptr));
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = target.view.get();
-    attachment.loadOp = clear ? WGPULoadOp_Clear : WGPULoadOp_Load;
-    attachment.storeOp = WGPUStoreOp_Store;
-    if (clear) attachment.clearValue = *clear;
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
-    gpu::RenderPassEncoder pass =
-        gpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor));
+    gpu::RenderPassEncoder pass = gpu::begin_color_pass(encoder, target.view.get(), clear);
     draw(pass.get());
     wgpuRenderPassEncoderEnd(pass.get());
     gpu::CommandBuffer commands = gpu::CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), nullptr));

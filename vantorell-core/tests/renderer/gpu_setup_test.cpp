@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "gpu_harness.h"
+#include "renderer/webgpu/device_objects.h"
 #include "renderer/gpu_device.h"
 #include "renderer/gpu_setup.h"
 #include "renderer/webgpu/names.h"
@@ -301,16 +302,7 @@ TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
     gpu::TextureView view = gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));
     gpu::CommandEncoder encoder =
         gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(setup->device.get(), nullptr));
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = view.get();
-    attachment.loadOp = WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = WGPUColor{0.25, 0.5, 0.75, 1.0};
-    WGPURenderPassDescriptor pass_descriptor{};
-    pass_descriptor.colorAttachmentCount = 1;
-    pass_descriptor.colorAttachments = &attachment;
-    gpu::RenderPassEncoder pass =
-        gpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_descriptor));
+    gpu::RenderPassEncoder pass = gpu::begin_color_pass(encoder, view.get(), WGPUColor{0.25, 0.5, 0.75, 1.0});
     wgpuRenderPassEncoderEnd(pass.get());
     gpu::CommandBuffer commands = gpu::CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), nullptr));
     const WGPUCommandBuffer raw = commands.get();

@@ -80,4 +80,17 @@ WGPUBindGroupLayoutEntry uniform_entry(std::uint32_t binding, WGPUShaderStage vi
     return entry;
 }
 
+RenderPassEncoder begin_color_pass(const CommandEncoder& encoder, WGPUTextureView target,
+                                   std::optional<WGPUColor> clear) {
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = target;
+    attachment.loadOp = clear ? WGPULoadOp_Clear : WGPULoadOp_Load;
+    attachment.storeOp = WGPUStoreOp_Store;
+    if (clear) attachment.clearValue = *clear;
+    WGPURenderPassDescriptor descriptor{};
+    descriptor.colorAttachmentCount = 1;
+    descriptor.colorAttachments = &attachment;
+    return RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor));
+}
+
 }  // namespace vantorell::gpu

@@ -3,6 +3,7 @@
 // Creation of the device objects that every pipeline needs, with their labels.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +30,10 @@ std::span<const std::uint8_t> bytes_of(const T& value) {
 // A buffer created holding `contents` (mapped at creation, so no queue write is needed).
 Buffer create_buffer_with_contents(const Device& device, std::string_view label, WGPUBufferUsage usage,
                                    std::span<const std::uint8_t> contents);
+
+// A render pass over one colour target: cleared to `clear` when given, else loaded; stored.
+RenderPassEncoder begin_color_pass(const CommandEncoder& encoder, WGPUTextureView target,
+                                   std::optional<WGPUColor> clear);
 
 // Layout entries: a 2-D, single-sampled texture; a filtering sampler; a uniform buffer
 // without minimum binding size.
