@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assets/brimcove_svg.h"
+#include "log/capture.h"
 
 namespace vantorell::svg {
 namespace {
@@ -30,22 +31,23 @@ TEST(FaceCheck, AFaceThatAbortsTheLibraryIsRefusedAndTheProgramGoesOn) {
 }
 
 TEST(FaceCheck, FacesThatDrawPassAndSoDoFacesThatDoNotParse) {
-    const std::string builtin = builtin_face();
     const FaceDrawingPlan plan{{"hour_hand", "missing"},
                                {"hour_hand", "minute_hand", "second_hand", "glass", "hour_hand"},
                                {"missing"}, {"hour_hand"}};
-    for (const std::string& svg : {builtin, std::string("<svg"), std::string("")}) {
+    for (const std::string& svg : {builtin_face(), std::string("<svg"), std::string("")}) {
         const auto checked = check_face_drawing(svg, plan);
         EXPECT_TRUE(checked.ok()) << checked.error();
     }
 }
 
-TEST(FaceCheck, AChildThatOutlivesTheLimitIsKilled) {
-    const std::string builtin = builtin_face();
+TEST(FaceCheck, AChildThatOutlivesTheLimitIsKilledAndTheFaceLoadsUnchecked) {
+    log::LogCapture capture;
     const auto checked =
-        check_face_drawing(builtin, FaceDrawingPlan{}, std::chrono::milliseconds(0));
-    ASSERT_FALSE(checked.ok());
-    EXPECT_EQ(checked.error(), "the SVG library did not finish drawing the face within 0s");
+        check_face_drawing(builtin_face(), FaceDrawingPlan{}, std::chrono::milliseconds(0));
+    EXPECT_TRUE(checked.ok()) << checked.error();
+    EXPECT_EQ(capture.messages(log::Level::Warn),
+              std::vector<std::string>{"Face check stopped after 0s while drawing the whole "
+                                       "drawing: the face is loaded unchecked"});
 }
 
 }  // namespace
