@@ -13,6 +13,9 @@
 
 namespace vantorell::renderer {
 
+// The embedded badge: 804 x 112, 8-bit RGBA, the program's name in white on transparent.
+extern const std::span<const std::uint8_t>& BADGE_PNG;
+
 // The badge height as a share of the window's smaller side.
 inline constexpr float BADGE_HEIGHT_FRACTION = 0.019f;
 
