@@ -2,13 +2,11 @@
 
 // Windows error codes as the stand-ins give them, and their system message texts.
 
-#include <cstdint>
 #include <string>
 
-namespace vantorell::win32 {
+#include "win32_standins/win32_types.h"
 
-using DWORD = std::uint32_t;
-using LSTATUS = std::int32_t;
+namespace vantorell::win32 {
 
 inline constexpr LSTATUS ERROR_SUCCESS = 0;
 inline constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
