@@ -23,10 +23,21 @@ Result<SDL_SysWMinfo> x11_info(SDL_Window* window) {
 
 }  // namespace
 
-SdlClockWindow::SdlClockWindow(SDL_Window* window) : window_(window), owner_(std::this_thread::get_id()) {}
+SdlClockWindow::SdlClockWindow(SDL_Window* window, std::unique_ptr<PreviewChildWindow> child)
+    : child_(std::move(child)), window_(window), owner_(std::this_thread::get_id()) {}
 
 SdlClockWindow::~SdlClockWindow() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
+    child_.reset();
+}
+
+void SdlClockWindow::show() {
+    // SDL would also take the keyboard focus from the host; the child is simply mapped.
+    if (child_) {
+        child_->map();
+    } else {
+        SDL_ShowWindow(window_);
+    }
 }
 
 Result<NativeWindowHandle> SdlClockWindow::window_handle() const {

@@ -1,0 +1,247 @@
+#include "event_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <X11/Xlib.h>
+
+#include <fmt/format.h>
+
+#include "log/log.h"
+#include "preview_child_window.h"
+#include "sdl_clock_window.h"
+#include "x11_error_handler.h"
+
+namespace vantorell {
+
+namespace {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+// The X11 connection SDL reads its events from.
+Display* sdl_display(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+Result<SDL_Window*> create_sdl_window(const WindowAttributes& attributes) {
+    Uint32 flags = attributes.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    int width = static_cast<int>(std::lround(attributes.logical_width));
+    int height = static_cast<int>(std::lround(attributes.logical_height));
+    if (attributes.physical_size) {
+        width = static_cast<int>(std::min<std::uint32_t>(attributes.physical_size->width, 32767));
+        height = static_cast<int>(std::min<std::uint32_t>(attributes.physical_size->height, 32767));
+    }
+    int x = SDL_WINDOWPOS_UNDEFINED;
+    int y = SDL_WINDOWPOS_UNDEFINED;
+    if (attributes.position) std::tie(x, y) = *attributes.position;
+    if (!attributes.decorations) flags |= SDL_WINDOW_BORDERLESS;
+    if (attributes.fullscreen) {
+        // A hidden window keeps its creation size until shown: made at the monitor's size,
+        // the renderer is prepared once, for the screen.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+            x = bounds.x;
+            y = bounds.y;
+            width = bounds.w;
+            height = bounds.h;
+        }
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_Window* window = SDL_CreateWindow(attributes.title.c_str(), x, y, std::max(width, 1),
+                                          std::max(height, 1), flags);
+    if (window == nullptr) return make_error(SDL_GetError());
+    return window;
+}
+
+}  // namespace
+
+struct EventLoop::State final : EventLoopControl {
+    bool exit_requested = false;
+    std::optional<std::string> failure;
+    std::optional<Instant> wake_up;
+    bool redraw_requested = false;
+    // The window the loop serves, looked at only while the App holds it.
+    std::weak_ptr<SdlClockWindow> window;
+    Uint32 window_id = 0;
+    unsigned long watched_parent = 0;
+    unsigned long watched_child = 0;
+    std::optional<WindowSize> last_size;
+    std::optional<ProcessXErrorHandler> x_errors;
+
+    void exit() override { exit_requested = true; }
+    void fail(std::string error) override {
+        failure = std::move(error);
+        exit_requested = true;
+    }
+    void wait_until(Instant instant) override { wake_up = instant; }
+    void request_redraw() override { redraw_requested = true; }
+    Result<std::shared_ptr<AppWindow>> create_window(const WindowAttributes& attributes) override;
+
+    std::optional<WindowEvent> translate(const SDL_Event& event);
+};
+
+Result<std::shared_ptr<AppWindow>> EventLoop::State::create_window(const WindowAttributes& attributes) {
+    std::shared_ptr<SdlClockWindow> made;
+    if (attributes.parent) {
+        const WindowSize size = attributes.physical_size.value_or(WindowSize{800, 600});
+        auto child = PreviewChildWindow::create(*attributes.parent, size);
+        if (!child.ok()) return std::move(child).take_error();
+        SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>((*child)->window()));
+        if (window == nullptr) return make_error(SDL_GetError());
+        made = std::make_shared<SdlClockWindow>(window, std::move(*child));
+        // SDL selects nothing on a window it did not make, and never reports that the
+        // host's window went away: ask its connection for both, so the wait wakes up.
+        if (Display* display = sdl_display(window)) {
+            watched_child = made->preview_child()->window();
+            watched_parent = static_cast<unsigned long>(*attributes.parent);
+            XSelectInput(display, watched_child, ExposureMask | StructureNotifyMask);
+            XSelectInput(display, watched_parent, StructureNotifyMask);
+            XFlush(display);
+        }
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    } else {
+        auto window = create_sdl_window(attributes);
+        if (!window.ok()) return std::move(window).take_error();
+        made = std::make_shared<SdlClockWindow>(*window);
+    }
+    window = made;
+    window_id = SDL_GetWindowID(made->sdl_window());
+    last_size = made->inner_size();
+    return std::shared_ptr<AppWindow>(made);
+}
+
+std::optional<WindowEvent> EventLoop::State::translate(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            // SIGTERM and SIGINT, or the last window closing.
+            return WindowCloseRequested{};
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    return WindowCloseRequested{};
+                case SDL_WINDOWEVENT_EXPOSED:
+                    return WindowExposed{};
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    auto shared = window.lock();
+                    if (!shared) return std::nullopt;
+                    const WindowSize size = shared->inner_size();
+                    if (last_size == size) return std::nullopt;
+                    last_size = size;
+                    return WindowResized{size.width, size.height};
+                }
+                default:
+                    return std::nullopt;
+            }
+        case SDL_KEYDOWN:
+            return KeyboardInput{true};
+        case SDL_KEYUP:
+            return KeyboardInput{false};
+        case SDL_MOUSEMOTION: {
+            // Window-relative positions jump when the window goes full screen.
+            int x = 0;
+            int y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            return CursorMoved{static_cast<double>(x), static_cast<double>(y)};
+        }
+        case SDL_MOUSEWHEEL:
+            return MouseWheel{};
+        case SDL_MOUSEBUTTONDOWN:
+            return MouseButtonInput{true};
+        case SDL_MOUSEBUTTONUP:
+            return MouseButtonInput{false};
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            return TouchInput{};
+        case SDL_SYSWMEVENT: {
+            const SDL_SysWMmsg* message = event.syswm.msg;
+            if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
+            const XEvent& x_event = message->msg.x11.event;
+            if (x_event.type == DestroyNotify && watched_parent != 0 &&
+                (x_event.xdestroywindow.window == watched_parent ||
+                 x_event.xdestroywindow.window == watched_child)) {
+                return WindowDestroyed{};
+            }
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+EventLoop::EventLoop(std::unique_ptr<State> state) : state_(std::move(state)) {}
+EventLoop::EventLoop(EventLoop&&) noexcept = default;
+EventLoop& EventLoop::operator=(EventLoop&&) noexcept = default;
+
+EventLoop::~EventLoop() {
+    if (!state_) return;
+    state_->x_errors.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+Result<EventLoop> EventLoop::create() {
+    // The message screen draws into SDL's window surface without a GL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return make_error(fmt::format("Cannot start the window system: {}", SDL_GetError()));
+    }
+    auto state = std::make_unique<State>();
+    // After SDL's own handler, which passes errors on to Xlib's exiting default.
+    state->x_errors.emplace();
+    return EventLoop(std::move(state));
+}
+
+Result<void> EventLoop::run(App& app) {
+    State& loop = *state_;
+    loop.exit_requested = false;
+    loop.failure.reset();
+    const auto deliver = [&](const SDL_Event& event) {
+        if (auto translated = loop.translate(event)) app.on_window_event(loop, *translated);
+    };
+
+    app.on_start(loop);
+    SDL_Event event;
+    while (!loop.exit_requested) {
+        while (!loop.exit_requested && SDL_PollEvent(&event) != 0) deliver(event);
+        if (loop.exit_requested) break;
+        if (loop.redraw_requested) {
+            loop.redraw_requested = false;
+            app.on_window_event(loop, RedrawRequested{});
+            if (loop.exit_requested) break;
+        }
+        loop.wake_up.reset();
+        app.on_idle(loop);
+        if (loop.exit_requested) break;
+        if (loop.redraw_requested) continue;
+        // Without a window SDL would poll every millisecond instead of sleeping.
+        if (loop.window.expired()) break;
+
+        if (!loop.wake_up) {
+            if (SDL_WaitEvent(&event) != 0) deliver(event);
+            continue;
+        }
+        const auto remaining = *loop.wake_up - std::chrono::steady_clock::now();
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+        if (milliseconds > 0) {
+            const int timeout = static_cast<int>(std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
+            if (SDL_WaitEventTimeout(&event, timeout) != 0) deliver(event);
+        }
+        // A wake-up that has come delivers its redraw, never a wait of 0 ms.
+        if (std::chrono::steady_clock::now() >= *loop.wake_up) loop.redraw_requested = true;
+    }
+    if (loop.failure) return make_error(*loop.failure);
+    return {};
+}
+
+}  // namespace vantorell
