@@ -13,31 +13,31 @@ namespace vantorell::win32 {
 namespace {
 
 TEST(SmallStandins, ConsoleCursorCounterAndDpi) {
-    EXPECT_EQ(attach_console(ATTACH_PARENT_PROCESS), TRUE);
-    EXPECT_EQ(attach_console(1234), FALSE);
-    EXPECT_EQ(show_cursor(FALSE), -1);
-    EXPECT_EQ(show_cursor(FALSE), -2);
-    EXPECT_EQ(show_cursor(TRUE), -1);
-    EXPECT_EQ(show_cursor(TRUE), 0);
-    EXPECT_EQ(set_process_dpi_aware(), TRUE);
+    EXPECT_EQ(attach_console(ATTACH_PARENT_PROCESS), 1);
+    EXPECT_EQ(attach_console(1234), 0);
+    EXPECT_EQ(show_cursor(false), -1);
+    EXPECT_EQ(show_cursor(false), -2);
+    EXPECT_EQ(show_cursor(true), -1);
+    EXPECT_EQ(show_cursor(true), 0);
+    EXPECT_EQ(set_process_dpi_aware(), 1);
 }
 
 TEST(ClientRect, SizeOfAWindowAndFailureForIdsThatNameNone) {
     RECT rect;
-    EXPECT_EQ(get_client_rect(0, &rect), FALSE);
-    EXPECT_EQ(get_client_rect(0x1234, nullptr), FALSE);
+    EXPECT_EQ(get_client_rect(0, &rect), 0);
+    EXPECT_EQ(get_client_rect(0x1234, nullptr), 0);
     Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
     if (!display) GTEST_SKIP() << "no X display";
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 123, 45, 0,
                                         0, 0);
     XSync(display, False);
-    ASSERT_EQ(get_client_rect(window, &rect), TRUE);
+    ASSERT_EQ(get_client_rect(window, &rect), 1);
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 123);
     EXPECT_EQ(rect.bottom, 45);
     // An id of no window fails and the process goes on.
-    EXPECT_EQ(get_client_rect(0x1FFFFFFE, &rect), FALSE);
+    EXPECT_EQ(get_client_rect(0x1FFFFFFE, &rect), 0);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
 }

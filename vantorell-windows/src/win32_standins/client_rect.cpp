@@ -16,9 +16,9 @@ int ignore_error(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 BOOL get_client_rect(HWND window, RECT* rect) {
-    if (rect == nullptr || window == 0 || window > 0xFFFFFFFFu) return FALSE;
+    if (rect == nullptr || window == 0 || window > 0xFFFFFFFFu) return 0;
     std::unique_ptr<Display, CloseDisplay> display(XOpenDisplay(nullptr));
-    if (!display) return FALSE;
+    if (!display) return 0;
     // The trap hands back to whatever handler the process had, once the reply is in.
     XSync(display.get(), False);
     XErrorHandler previous = XSetErrorHandler(ignore_error);
@@ -26,9 +26,9 @@ BOOL get_client_rect(HWND window, RECT* rect) {
     Status found = XGetWindowAttributes(display.get(), static_cast<Window>(window), &attributes);
     XSync(display.get(), False);
     XSetErrorHandler(previous);
-    if (!found) return FALSE;
+    if (!found) return 0;
     *rect = RECT{0, 0, attributes.width, attributes.height};
-    return TRUE;
+    return 1;
 }
 
 }  // namespace vantorell::win32

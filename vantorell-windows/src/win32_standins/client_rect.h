@@ -15,7 +15,7 @@ struct RECT {
     LONG bottom = 0;
 };
 
-// FALSE without a display, for window 0, for an id that is no window, or a null rect.
+// Zero without a display, for window 0, for an id that is no window, or a null rect.
 BOOL get_client_rect(HWND window, RECT* rect);
 
 }  // namespace vantorell::win32

@@ -6,8 +6,8 @@
 namespace vantorell::win32 {
 
 BOOL attach_console(DWORD process_id) {
-    if (process_id != ATTACH_PARENT_PROCESS) return FALSE;
-    return ::fcntl(STDERR_FILENO, F_GETFD) != -1 ? TRUE : FALSE;
+    if (process_id != ATTACH_PARENT_PROCESS) return 0;
+    return ::fcntl(STDERR_FILENO, F_GETFD) != -1 ? 1 : 0;
 }
 
 }  // namespace vantorell::win32

@@ -9,7 +9,7 @@ namespace vantorell::win32 {
 
 inline constexpr DWORD ATTACH_PARENT_PROCESS = 0xFFFFFFFFu;
 
-// TRUE when standard error is open; other process ids than the parent's fail.
+// Non-zero when standard error is open; other process ids than the parent's fail.
 BOOL attach_console(DWORD process_id);
 
 }  // namespace vantorell::win32

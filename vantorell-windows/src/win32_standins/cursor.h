@@ -7,7 +7,7 @@
 
 namespace vantorell::win32 {
 
-// TRUE adds one to the counter, FALSE takes one away; gives the new counter.
+// Non-zero adds one to the counter, zero takes one away; gives the new counter.
 int show_cursor(BOOL show);
 
 }  // namespace vantorell::win32

@@ -2,6 +2,6 @@
 
 namespace vantorell::win32 {
 
-BOOL set_process_dpi_aware() { return TRUE; }
+BOOL set_process_dpi_aware() { return 1; }
 
 }  // namespace vantorell::win32
