@@ -211,8 +211,10 @@ void ConfigDialog::build(std::string_view clock_name, std::string_view version,
                                                         G_CALLBACK(on_clicked), this));
     }
 
-    gtk_widget_show_all(window_);
+    // Focused before the window shows, or the toolkit would focus (and select) the first
+    // input on its own.
     set_first_focus();
+    gtk_widget_show_all(window_);
 }
 
 void ConfigDialog::place(GtkWidget* widget, int x, int y, int width, int height) {

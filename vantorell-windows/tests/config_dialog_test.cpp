@@ -285,6 +285,11 @@ TEST(ConfigDialog, FirstFocusAndListRow) {
         gchar* item = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(list.list));
         EXPECT_STREQ(item, "As in the system");
         g_free(item);
+        send_key(dialog->window(), GDK_KEY_Tab);
+        EXPECT_EQ(focus_of(*dialog), dialog->number_rows().at(0).input);
+        send_key(dialog->window(), GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+        focus = focus_of(*dialog);
+        EXPECT_TRUE(focus == list.list || gtk_widget_is_ancestor(focus, list.list));
         // Enter on the list is OK.
         gtk_combo_box_set_active(GTK_COMBO_BOX(list.list), 2);
         send_key(dialog->window(), GDK_KEY_Return);
@@ -460,6 +465,20 @@ TEST(ConfigDialog, ColourChooserConfirmAndCancel) {
     }
     EXPECT_EQ(text_of(color2.input), "#3380fe");
     EXPECT_EQ(dialog->color_chooser().color(), (Rgb{0x33, 0x80, 0xfe}));
+    // The chooser keeps the colour among its custom ones for this dialog only.
+    const auto& custom = dialog->color_chooser().custom_colors();
+    ASSERT_EQ(custom.size(), 1u);
+    EXPECT_EQ(rgb_from_gdk(custom[0]), (Rgb{0x33, 0x80, 0xfe}));
+    {
+        auto other = make_dialog();
+        ASSERT_TRUE(other);
+        EXPECT_TRUE(other->color_chooser().custom_colors().empty());
+        GSettings* settings = g_settings_new("org.gtk.Settings.ColorChooser");
+        GVariant* stored = g_settings_get_value(settings, "custom-colors");
+        EXPECT_EQ(g_variant_n_children(stored), 0u);
+        g_variant_unref(stored);
+        g_object_unref(settings);
+    }
     {
         // Cancelled on another row: its text stays, and it opened with the last colour
         // confirmed, not with the row's own text.
