@@ -211,8 +211,10 @@ void ConfigDialog::build(std::string_view clock_name, std::string_view version,
                                                         G_CALLBACK(on_clicked), this));
     }
 
-    gtk_widget_show_all(window_);
+    // Focused before the window shows, or the toolkit would focus (and select) the first
+    // input on its own.
     set_first_focus();
+    gtk_widget_show_all(window_);
 }
 
 void ConfigDialog::place(GtkWidget* widget, int x, int y, int width, int height) {
@@ -414,6 +416,7 @@ void ConfigDialog::show_error(GtkWidget* caption_label, std::string_view message
                                                          GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), gtk_label_get_text(GTK_LABEL(caption_label)));
+    gtk_window_set_icon_name(GTK_WINDOW(box), "dialog-error");
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     gtk_widget_grab_focus(input);

@@ -17,6 +17,31 @@ namespace {
 
 constexpr std::string_view kNotice = "(c) Vantorell Studio";
 
+// Tests on one display run side by side, and some read pixels back from the screen: every
+// window of these tests (the dialog, its message boxes and colour choosers) is kept beyond
+// the screen's edge, where it can cover nothing.
+constexpr int kOffScreenX = 8000;
+
+gboolean keep_off_screen(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    GObject* object = G_OBJECT(g_value_get_object(&params[0]));
+    if (GTK_IS_WINDOW(object)) gtk_window_move(GTK_WINDOW(object), kOffScreenX, 0);
+    return TRUE;
+}
+
+class ConfigDialogTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static const bool hooked = [] {
+            // The signal exists once the class is made.
+            g_type_class_ref(GTK_TYPE_WIDGET);
+            g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0,
+                                       keep_off_screen, nullptr, nullptr);
+            return true;
+        }();
+        (void)hooked;
+    }
+};
+
 void pump() {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
@@ -29,6 +54,10 @@ std::unique_ptr<ConfigDialog> make_dialog(SettingsSchema schema = BUILTIN_CLOCK_
         return nullptr;
     }
     pump();
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window((*dialog)->window()), &x, &y);
+    EXPECT_GE(x, kOffScreenX);
     return std::move(dialog).value();
 }
 
@@ -139,6 +168,12 @@ private:
             seen.is_chooser = true;
             gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &seen.color);
         }
+        if (GdkWindow* window = gtk_widget_get_window(dialog)) {
+            int x = 0;
+            int y = 0;
+            gdk_window_get_origin(window, &x, &y);
+            EXPECT_GE(x, kOffScreenX) << "a modal box opened on the screen";
+        }
         seen_.push_back(seen);
         if (act_) act_(dialog);
         gtk_dialog_response(GTK_DIALOG(dialog), response_);
@@ -159,7 +194,7 @@ SettingsMap defaults_only() {
     return map;
 }
 
-TEST(ConfigDialog, BuiltinLayoutFocusAndTabOrder) {
+TEST_F(ConfigDialogTest, BuiltinLayoutFocusAndTabOrder) {
     auto dialog = make_dialog();
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->color_rows().size(), 3u);
@@ -240,7 +275,7 @@ TEST(ConfigDialog, BuiltinLayoutFocusAndTabOrder) {
     EXPECT_EQ(dialog->tab_stops().size(), 15u);
 }
 
-TEST(ConfigDialog, EmptySchema) {
+TEST_F(ConfigDialogTest, EmptySchema) {
     auto dialog = make_dialog(SettingsSchema{});
     ASSERT_TRUE(dialog);
     ASSERT_NE(dialog->empty_label(), nullptr);
@@ -269,7 +304,7 @@ constexpr SettingDef kColorAndList[] = {
     kListAndNumber[0],
 };
 
-TEST(ConfigDialog, FirstFocusAndListRow) {
+TEST_F(ConfigDialogTest, FirstFocusAndListRow) {
     {
         auto dialog = make_dialog(kListAndNumber);
         ASSERT_TRUE(dialog);
@@ -285,6 +320,11 @@ TEST(ConfigDialog, FirstFocusAndListRow) {
         gchar* item = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(list.list));
         EXPECT_STREQ(item, "As in the system");
         g_free(item);
+        send_key(dialog->window(), GDK_KEY_Tab);
+        EXPECT_EQ(focus_of(*dialog), dialog->number_rows().at(0).input);
+        send_key(dialog->window(), GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+        focus = focus_of(*dialog);
+        EXPECT_TRUE(focus == list.list || gtk_widget_is_ancestor(focus, list.list));
         // Enter on the list is OK.
         gtk_combo_box_set_active(GTK_COMBO_BOX(list.list), 2);
         send_key(dialog->window(), GDK_KEY_Return);
@@ -311,7 +351,7 @@ TEST(ConfigDialog, FirstFocusAndListRow) {
     }
 }
 
-TEST(ConfigDialog, FirstValuesFromGivenSettings) {
+TEST_F(ConfigDialogTest, FirstValuesFromGivenSettings) {
     SettingsMap stored;
     stored.insert("size", SettingValue::number(75));
     stored.insert("glass", SettingValue::boolean(false));
@@ -341,7 +381,7 @@ TEST(ConfigDialog, FirstValuesFromGivenSettings) {
               1);
 }
 
-TEST(ConfigDialog, EntriesCheckedOnOk) {
+TEST_F(ConfigDialogTest, EntriesCheckedOnOk) {
     struct Case {
         const char* name;
         const char* background;
@@ -428,7 +468,7 @@ TEST(ConfigDialog, EntriesCheckedOnOk) {
     }
 }
 
-TEST(ConfigDialog, DefaultButtonWritesTheDefaultColour) {
+TEST_F(ConfigDialogTest, DefaultButtonWritesTheDefaultColour) {
     auto dialog = make_dialog();
     ASSERT_TRUE(dialog);
     const auto& color1 = dialog->color_rows()[1];
@@ -442,7 +482,7 @@ TEST(ConfigDialog, DefaultButtonWritesTheDefaultColour) {
     EXPECT_EQ(*dialog->result(), defaults_only());
 }
 
-TEST(ConfigDialog, ColourChooserConfirmAndCancel) {
+TEST_F(ConfigDialogTest, ColourChooserConfirmAndCancel) {
     auto dialog = make_dialog();
     ASSERT_TRUE(dialog);
     const auto& background = dialog->color_rows()[0];
@@ -460,6 +500,20 @@ TEST(ConfigDialog, ColourChooserConfirmAndCancel) {
     }
     EXPECT_EQ(text_of(color2.input), "#3380fe");
     EXPECT_EQ(dialog->color_chooser().color(), (Rgb{0x33, 0x80, 0xfe}));
+    // The chooser keeps the colour among its custom ones for this dialog only.
+    const auto& custom = dialog->color_chooser().custom_colors();
+    ASSERT_EQ(custom.size(), 1u);
+    EXPECT_EQ(rgb_from_gdk(custom[0]), (Rgb{0x33, 0x80, 0xfe}));
+    {
+        auto other = make_dialog();
+        ASSERT_TRUE(other);
+        EXPECT_TRUE(other->color_chooser().custom_colors().empty());
+        GSettings* settings = g_settings_new("org.gtk.Settings.ColorChooser");
+        GVariant* stored = g_settings_get_value(settings, "custom-colors");
+        EXPECT_EQ(g_variant_n_children(stored), 0u);
+        g_variant_unref(stored);
+        g_object_unref(settings);
+    }
     {
         // Cancelled on another row: its text stays, and it opened with the last colour
         // confirmed, not with the row's own text.
@@ -483,14 +537,14 @@ TEST(ConfigDialog, ColourChooserConfirmAndCancel) {
     EXPECT_FALSE(dialog->ended());
 }
 
-TEST(ConfigDialog, ChannelsRoundToEightBits) {
+TEST_F(ConfigDialogTest, ChannelsRoundToEightBits) {
     EXPECT_EQ(rgb_from_gdk(GdkRGBA{0.0, 1.0, 0.5, 1.0}), (Rgb{0, 255, 128}));
     EXPECT_EQ(rgb_from_gdk(GdkRGBA{0.499 / 255, 254.5 / 255, -0.1, 1.0}), (Rgb{0, 255, 0}));
     EXPECT_EQ(rgb_from_gdk(GdkRGBA{1.5, 0.2, 0.8, 1.0}), (Rgb{255, 51, 204}));
     EXPECT_EQ(rgb_from_gdk(gdk_from_rgb(Rgb{1, 128, 254})), (Rgb{1, 128, 254}));
 }
 
-TEST(ConfigDialog, WaysOutThatGiveNothing) {
+TEST_F(ConfigDialogTest, WaysOutThatGiveNothing) {
     struct Case {
         const char* name;
         std::function<void(ConfigDialog&)> act;
@@ -536,7 +590,7 @@ gboolean press_later(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-TEST(ConfigDialog, ShowRunsUntilTheDialogEnds) {
+TEST_F(ConfigDialogTest, ShowRunsUntilTheDialogEnds) {
     KeyLater escape{GDK_KEY_Escape, {}};
     g_timeout_add(20, press_later, &escape);
     auto cancelled =
