@@ -200,6 +200,27 @@ TEST_F(GlyphTest, ASecondChangeRestartsTheFadeFromTheGlyphShown) {
     EXPECT_TRUE(testing::near_colour(middle(pass, glyphs, 2), Rgba{0, 128, 128, 255}, 1));
 }
 
+TEST_F(GlyphTest, AFadeCoversBothRectangles) {
+    // dg_0 is 40 units wide, dg_1 10: both centred on the marker at (50, 50).
+    const FacePass pass = face(testing::svg_open(100, 100) +
+                                   "<g id='dg_0'><rect width='40' height='20' fill='#ff0000'/></g>"
+                                   "<g id='dg_1'><rect width='10' height='20' fill='#0000ff'/></g></svg>",
+                               100, 100);
+    GlyphRenderer glyphs(glyph_element("h1", formula("$second"), FadeDuration{300}), clock_);
+    ASSERT_TRUE(glyphs.prepare(*context(pass)).ok());
+    EXPECT_EQ(glyphs.rects()[0], (GlyphRect{30, 40, 40, 20}));
+    EXPECT_EQ(glyphs.rects()[1], (GlyphRect{45, 40, 10, 20}));
+    draw_frame(pass, {&glyphs}, ClockTime{0, 0, 0, 0});
+    clock_->advance(150ms);  // a fade starts at the change, whatever time it is
+    draw_frame(pass, {&glyphs}, ClockTime{0, 0, 1, 0});
+    clock_->advance(150ms);
+    const testing::Pixels half = draw_frame(pass, {&glyphs}, ClockTime{0, 0, 1, 0});
+    // Where only the old glyph lies it fades out alone; where both lie they mix.
+    EXPECT_TRUE(testing::near_colour(half.at(35, 50), Rgba{128, 0, 0, 128}, 1));
+    EXPECT_TRUE(testing::near_colour(half.at(50, 50), Rgba{128, 0, 128, 255}, 1));
+    EXPECT_TRUE(testing::near_colour(half.at(25, 50), kNothing));
+}
+
 TEST_F(GlyphTest, WithoutAFadeTheGlyphSwitchesAtTheNextFrame) {
     const FacePass pass = face(glyph_face(), 100, 100);
     GlyphRenderer glyphs(glyph_element("h1", formula("$second"), std::nullopt), clock_);
