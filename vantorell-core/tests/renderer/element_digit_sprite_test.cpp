@@ -5,6 +5,7 @@
 #include "element_fixture.h"
 #include "renderer/svg/element/digit_renderer.h"
 #include "renderer/svg/element/element_values.h"
+#include "renderer/svg/element/hand_renderer.h"
 #include "renderer/svg/element/sprite_renderer.h"
 #include "svg/rasterize.h"
 #include "svg/text_surgery.h"
@@ -116,6 +117,32 @@ TEST_F(DigitTest, ADrawingThatDoesNotRasteriseFailsThePrepare) {
     // Never prepared: nothing is made or drawn.
     digit.update(gpu().queue, ClockTime{});
     EXPECT_EQ(digit.textures_made(), 0u);
+}
+
+TEST_F(DigitTest, ListOrderDecidesWhatTheDigitCovers) {
+    // A hand drawn pointing up; turned a quarter it points right. The digit's texture is the
+    // whole opaque drawing, with the hand as drawn.
+    const FacePass pass = face(testing::svg_open(120, 60) +
+                                   "<rect width='120' height='60' fill='#808080'/>"
+                                   "<g id='hand'><rect x='58' y='10' width='4' height='24' fill='#ff0000'/></g>"
+                                   "<g id='digit'><text x='5' y='55' font-size='10'>0</text></g></svg>",
+                               120, 60);
+    auto hand = [&] {
+        auto renderer = std::make_unique<HandRenderer>(testing::rotate_element("hand", formula("90")));
+        EXPECT_TRUE(renderer->prepare(*context(pass)).ok());
+        return renderer;
+    };
+    DigitRenderer digit(testing::text_element("digit", formula("0")));
+    ASSERT_TRUE(digit.prepare(*context(pass)).ok());
+
+    const auto under = hand();
+    const testing::Pixels digit_first = draw_frame(pass, {&digit, under.get()});
+    EXPECT_TRUE(testing::near_colour(digit_first.at(75, 30), Rgba{255, 0, 0, 255}, 2));  // the turned hand
+    EXPECT_TRUE(testing::near_colour(digit_first.at(60, 15), Rgba{255, 0, 0, 255}, 2));  // drawn in the digit
+
+    const auto over = hand();
+    const testing::Pixels hand_first = draw_frame(pass, {over.get(), &digit});
+    EXPECT_TRUE(testing::near_colour(hand_first.at(75, 30), Rgba{128, 128, 128, 255}));
 }
 
 // 40 x 40: frames d1_0 to d1_4, each filling the drawing with its own colour.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "element_fixture.h"
 #include "monotonic_clock.h"
@@ -93,6 +94,41 @@ TEST(GlyphFadeTime, ProgressAndEnd) {
         EXPECT_NEAR(fade_progress(c.elapsed, c.fade), c.progress, 1e-6f) << c.elapsed.count();
         EXPECT_EQ(fade_finished(c.elapsed, c.fade), c.finished) << c.elapsed.count();
     }
+}
+
+TEST(GlyphSetCache, BuildsOncePerPrefixAndCachesNoFailure) {
+    const GlyphSetCache cache;
+    int builds = 0;
+    const auto build = [&]() -> Result<GlyphSet> {
+        ++builds;
+        return GlyphSet{};
+    };
+    const auto first = cache.get_or_build("dg", build);
+    const auto again = cache.get_or_build("dg", build);
+    ASSERT_TRUE(first.ok() && again.ok());
+    EXPECT_EQ(*first, *again);
+    EXPECT_EQ(builds, 1);
+    // Prefixes compare byte for byte.
+    ASSERT_TRUE(cache.get_or_build("DG", build).ok());
+    EXPECT_EQ(builds, 2);
+
+    const auto failing = [&]() -> Result<GlyphSet> {
+        ++builds;
+        return make_error("Element 'x_0' not found in SVG");
+    };
+    EXPECT_EQ(cache.get_or_build("x", failing).error(), "Element 'x_0' not found in SVG");
+    EXPECT_EQ(cache.get_or_build("x", failing).error(), "Element 'x_0' not found in SVG");
+    EXPECT_EQ(builds, 4);
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST(GlyphSetCache, ABuildThatThrowsPoisonsTheCache) {
+    const GlyphSetCache cache;
+    EXPECT_THROW((void)cache.get_or_build("dg", []() -> Result<GlyphSet> { throw std::bad_alloc(); }),
+                 std::bad_alloc);
+    const auto after = cache.get_or_build("other", [] { return Result<GlyphSet>(GlyphSet{}); });
+    ASSERT_FALSE(after.ok());
+    EXPECT_EQ(after.error(), "Glyph set cache is poisoned");
 }
 
 constexpr Rgba kRed{255, 0, 0, 255};
