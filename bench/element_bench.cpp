@@ -54,7 +54,8 @@ std::optional<Gpu> make_gpu(std::string& failure) {
     auto device = create_device(*instance, *adapter);
     if (!device.ok()) return failure = device.error(), std::nullopt;
     gpu::Queue queue = gpu::Queue::adopt(wgpuDeviceGetQueue(device->get()));
-    auto pipelines = std::make_shared<const ClockPipelines>(create_pipelines(*device, WGPUTextureFormat_BGRA8Unorm));
+    auto pipelines = std::make_shared<const ClockPipelines>(
+        create_pipelines(*device, WGPUTextureFormat_BGRA8Unorm));
     return Gpu{std::move(*instance), std::move(*device), std::move(queue), std::move(pipelines)};
 }
 
@@ -67,18 +68,21 @@ const Gpu* shared_gpu(benchmark::State& state) {
 }
 
 std::string builtin_face() {
-    return {reinterpret_cast<const char*>(assets::brimcove_svg.data()), assets::brimcove_svg.size()};
+    return {reinterpret_cast<const char*>(assets::brimcove_svg.data()),
+            assets::brimcove_svg.size()};
 }
 
 std::unique_ptr<ElementRenderer> make_renderer(ClockElement element) {
     if (element.transform.rotate()) return std::make_unique<HandRenderer>(std::move(element));
     if (element.transform.text()) return std::make_unique<DigitRenderer>(std::move(element));
-    if (element.transform.sprite()->glyphs) return std::make_unique<GlyphRenderer>(std::move(element));
+    if (element.transform.sprite()->glyphs)
+        return std::make_unique<GlyphRenderer>(std::move(element));
     return std::make_unique<SpriteRenderer>(std::move(element));
 }
 
 // The context of a pass over a kSide x kSide window.
-PrepareContext make_context(const Gpu& gpu, const std::string& svg, const svg::RenderTree& tree, float size) {
+PrepareContext make_context(const Gpu& gpu, const std::string& svg, const svg::RenderTree& tree,
+                            float size) {
     const ClockSizes sizes = clock_sizes(kSide, kSide, size, tree.width(), tree.height());
     return PrepareContext{
         .device = gpu.device,
@@ -98,13 +102,15 @@ PrepareContext make_context(const Gpu& gpu, const std::string& svg, const svg::R
 // One pass over `svg`: parse, prepare a renderer per element (and the badge), wait for the
 // queue. Gives the wall time, or nothing after an error (reported on the state).
 std::optional<double> prepare_pass(benchmark::State& state, const Gpu& gpu, const std::string& svg,
-                                   const std::vector<ClockElement>& elements, float size, bool badge) {
+                                   const std::vector<ClockElement>& elements, float size,
+                                   bool badge) {
     const auto start = std::chrono::steady_clock::now();
     auto tree = svg::parse_svg(svg);
     if (!tree.ok()) return state.SkipWithError(tree.error().c_str()), std::nullopt;
     const PrepareContext context = make_context(gpu, svg, *tree, size);
     std::vector<std::unique_ptr<ElementRenderer>> renderers;
-    for (const ClockElement& element : clone_clock_elements(elements)) renderers.push_back(make_renderer(element));
+    for (const ClockElement& element : clone_clock_elements(elements))
+        renderers.push_back(make_renderer(element));
     if (badge) renderers.push_back(std::make_unique<BadgeRenderer>());
     for (const auto& renderer : renderers) {
         if (auto prepared = renderer->prepare(context); !prepared.ok()) {
@@ -132,15 +138,21 @@ void BM_PrepareBuiltInFace(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrepareBuiltInFace)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly();
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 // Seven positions of one prefix, digits drawn as text, as the digital-clock tag makes them.
 std::string digital_face() {
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='700' height='200'>"
-                      "<rect width='700' height='200' fill='#102030'/>";
+    std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='700' height='200'>"
+        "<rect width='700' height='200' fill='#102030'/>";
     for (int d = 0; d < 10; ++d) {
         svg += fmt::format(
-            "<g id='dg_{}'><text x='0' y='150' font-family='DejaVu Sans' font-size='120' fill='#f0f0f0'>{}</text></g>",
+            "<g id='dg_{}'><text x='0' y='150' font-family='DejaVu Sans' font-size='120' "
+            "fill='#f0f0f0'>{}</text></g>",
             d, d);
     }
     return svg + "</svg>";
@@ -150,10 +162,11 @@ std::vector<ClockElement> digital_elements() {
     std::vector<ClockElement> elements;
     for (int i = 0; i < 7; ++i) {
         auto value = ValueExpression::create(fmt::format("$second % {}", i + 3), {});
-        GlyphPlacement placement{"dg", fmt::format("m{}", i), DrawingPoint{50.0f + 100.0f * i, 100.0f},
-                                 FadeDuration{300}};
-        elements.push_back(ClockElement{fmt::format("d{}", i),
-                                        ElementTransform{ElementTransform::Sprite{*value, std::move(placement)}}});
+        GlyphPlacement placement{"dg", fmt::format("m{}", i),
+                                 DrawingPoint{50.0f + 100.0f * i, 100.0f}, FadeDuration{300}};
+        elements.push_back(
+            ClockElement{fmt::format("d{}", i),
+                         ElementTransform{ElementTransform::Sprite{*value, std::move(placement)}}});
     }
     return elements;
 }
@@ -170,7 +183,11 @@ void BM_BuildGlyphSet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildGlyphSet)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly();
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_DigitUpdate(benchmark::State& state) {
     const Gpu* gpu = shared_gpu(state);
@@ -185,7 +202,8 @@ void BM_DigitUpdate(benchmark::State& state) {
     const PrepareContext context = make_context(*gpu, svg, *tree, 0.9f);
     auto value = ValueExpression::create("$second", {});
     DigitRenderer digit(ClockElement{"digit", ElementTransform{ElementTransform::Text{*value}}});
-    if (auto prepared = digit.prepare(context); !prepared.ok()) return state.SkipWithError(prepared.error().c_str());
+    if (auto prepared = digit.prepare(context); !prepared.ok())
+        return state.SkipWithError(prepared.error().c_str());
     std::uint32_t second = 0;
     for (auto _ : state) {
         second = second % 59 + 1;
@@ -194,12 +212,17 @@ void BM_DigitUpdate(benchmark::State& state) {
         if (auto done = gpu::wait_for_queue(gpu->instance, gpu->queue); !done.ok()) {
             return state.SkipWithError(done.error().c_str());
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["textures"] = static_cast<double>(digit.textures_made());
 }
 BENCHMARK(BM_DigitUpdate)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly();
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_ContentTextureUpload(benchmark::State& state) {
     const Gpu* gpu = shared_gpu(state);
@@ -208,14 +231,20 @@ void BM_ContentTextureUpload(benchmark::State& state) {
     const Pixmap pixmap = *Pixmap::create(sizes.content.width, sizes.content.height);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const TextureBinding texture = create_texture_bind_group(gpu->device, gpu->queue, pixmap, "Upload Texture");
+        const TextureBinding texture =
+            create_texture_bind_group(gpu->device, gpu->queue, pixmap, "Upload Texture");
         if (auto done = gpu::wait_for_queue(gpu->instance, gpu->queue); !done.ok()) {
             return state.SkipWithError(done.error().c_str());
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 BENCHMARK(BM_ContentTextureUpload)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly();
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 }  // namespace

@@ -53,7 +53,9 @@ TEST(GlyphLayout, FarOffMarkersSaturate) {
         std::int32_t x, y;
     };
     const Case cases[] = {
-        {{1e30f, -1e30f}, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()},
+        {{1e30f, -1e30f},
+         std::numeric_limits<std::int32_t>::max(),
+         std::numeric_limits<std::int32_t>::min()},
         {{nan, 2147483520.0f}, 0, 2147483520},
         {{-2.5f, 2.5f}, -8, 3},  // half away from zero: -7.5 -> -8, 2.5 -> 3
     };
@@ -64,7 +66,8 @@ TEST(GlyphLayout, FarOffMarkersSaturate) {
     }
     // A rectangle at the far edge keeps its width: its right side lies beyond its left.
     const std::int32_t far = std::numeric_limits<std::int32_t>::max();
-    const QuadVertices quad = glyph_rect_quad(far, far, std::int64_t{far} + 10, std::int64_t{far} + 10, {100, 100});
+    const QuadVertices quad =
+        glyph_rect_quad(far, far, std::int64_t{far} + 10, std::int64_t{far} + 10, {100, 100});
     EXPECT_GE(quad[1].position[0], quad[0].position[0]);
     EXPECT_LE(quad[0].position[1], quad[3].position[1]);
     EXPECT_GT(quad[1].position[0], 0.0f);
@@ -124,8 +127,9 @@ TEST(GlyphSetCache, BuildsOncePerPrefixAndCachesNoFailure) {
 
 TEST(GlyphSetCache, ABuildThatThrowsPoisonsTheCache) {
     const GlyphSetCache cache;
-    EXPECT_THROW((void)cache.get_or_build("dg", []() -> Result<GlyphSet> { throw std::bad_alloc(); }),
-                 std::bad_alloc);
+    EXPECT_THROW(
+        (void)cache.get_or_build("dg", []() -> Result<GlyphSet> { throw std::bad_alloc(); }),
+        std::bad_alloc);
     const auto after = cache.get_or_build("other", [] { return Result<GlyphSet>(GlyphSet{}); });
     ASSERT_FALSE(after.ok());
     EXPECT_EQ(after.error(), "Glyph set cache is poisoned");
@@ -141,8 +145,8 @@ std::string glyph_face(bool with_first = true) {
     std::string svg = testing::svg_open(100, 100);
     const char* colours[] = {"#ff0000", "#0000ff", "#00ff00"};
     for (int i = with_first ? 0 : 1; i < 3; ++i) {
-        svg += fmt::format("<g id='dg_{}'><rect x='{}' width='20' height='20' fill='{}'/></g>", i, 20 * i,
-                           colours[i]);
+        svg += fmt::format("<g id='dg_{}'><rect x='{}' width='20' height='20' fill='{}'/></g>", i,
+                           20 * i, colours[i]);
     }
     return svg + "</svg>";
 }
@@ -238,10 +242,11 @@ TEST_F(GlyphTest, ASecondChangeRestartsTheFadeFromTheGlyphShown) {
 
 TEST_F(GlyphTest, AFadeCoversBothRectangles) {
     // dg_0 is 40 units wide, dg_1 10: both centred on the marker at (50, 50).
-    const FacePass pass = face(testing::svg_open(100, 100) +
-                                   "<g id='dg_0'><rect width='40' height='20' fill='#ff0000'/></g>"
-                                   "<g id='dg_1'><rect width='10' height='20' fill='#0000ff'/></g></svg>",
-                               100, 100);
+    const FacePass pass =
+        face(testing::svg_open(100, 100) +
+                 "<g id='dg_0'><rect width='40' height='20' fill='#ff0000'/></g>"
+                 "<g id='dg_1'><rect width='10' height='20' fill='#0000ff'/></g></svg>",
+             100, 100);
     GlyphRenderer glyphs(glyph_element("h1", formula("$second"), FadeDuration{300}), clock_);
     ASSERT_TRUE(glyphs.prepare(*context(pass)).ok());
     EXPECT_EQ(glyphs.rects()[0], (GlyphRect{30, 40, 40, 20}));
@@ -284,8 +289,9 @@ TEST_F(GlyphTest, AZeroFadeShowsTheNewGlyphAtOnceForOneFrame) {
 
 TEST_F(GlyphTest, TheLongestFadeNeverEnds) {
     const FacePass pass = face(glyph_face(), 100, 100);
-    GlyphRenderer glyphs(
-        glyph_element("h1", formula("$second"), FadeDuration{std::numeric_limits<std::uint64_t>::max()}), clock_);
+    GlyphRenderer glyphs(glyph_element("h1", formula("$second"),
+                                       FadeDuration{std::numeric_limits<std::uint64_t>::max()}),
+                         clock_);
     ASSERT_TRUE(glyphs.prepare(*context(pass)).ok());
     middle(pass, glyphs, 0);
     middle(pass, glyphs, 1);
@@ -304,7 +310,8 @@ TEST_F(GlyphTest, APassEndsARunningFadeAndKeepsTheGlyph) {
     ASSERT_TRUE(glyphs.prepare(*context(larger)).ok());
     EXPECT_FALSE(glyphs.fade_start().has_value());
     EXPECT_EQ(glyphs.current(), 1u);
-    EXPECT_TRUE(testing::near_colour(draw_frame(larger, {&glyphs}, ClockTime{0, 0, 1, 0}).at(100, 100), kBlue));
+    EXPECT_TRUE(testing::near_colour(
+        draw_frame(larger, {&glyphs}, ClockTime{0, 0, 1, 0}).at(100, 100), kBlue));
     EXPECT_FALSE(glyphs.needs_continuous_redraw());
 }
 
