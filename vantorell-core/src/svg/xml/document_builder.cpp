@@ -137,6 +137,7 @@ private:
         Node node;
         node.kind = NodeKind::Element;
         node.range = SourceRange{start, end};
+        node.from_reference = !written;
         const SplitName split = split_name(name);
         node.namespace_uri = split.namespace_uri;
         node.local_name = split.local_name;
@@ -193,10 +194,13 @@ private:
         append(std::move(node));
     }
 
-    void entity_declaration(bool parameter, const XML_Char* value, int length) {
+    void entity_declaration(const XML_Char* name, bool parameter, const XML_Char* value,
+                            int length) {
         // External entities are never loaded, and parameter entities are never expanded.
         if (parameter || value == nullptr) return;
-        if (!refers_to_entity(std::string_view(value, static_cast<std::size_t>(std::max(length, 0))))) return;
+        const std::string_view replacement(value, static_cast<std::size_t>(std::max(length, 0)));
+        doc_.entities_.emplace(name, replacement);
+        if (!refers_to_entity(replacement)) return;
         if (++referring_entities_ > MAX_REFERRING_ENTITIES) {
             fail(fmt::format("more than {} entities refer to other entities at line {}, column {}",
                              MAX_REFERRING_ENTITIES, XML_GetCurrentLineNumber(parser_),
@@ -249,10 +253,12 @@ private:
     static void XMLCALL on_end_doctype(void* u) {
         static_cast<DocumentBuilder*>(u)->in_doctype_ = false;
     }
-    static void XMLCALL on_entity_declaration(void* u, const XML_Char*, int parameter,
+    static void XMLCALL on_entity_declaration(void* u, const XML_Char* name, int parameter,
                                               const XML_Char* value, int length, const XML_Char*,
                                               const XML_Char*, const XML_Char*, const XML_Char*) {
-        guarded(u, [&](DocumentBuilder& b) { b.entity_declaration(parameter != 0, value, length); });
+        guarded(u, [&](DocumentBuilder& b) {
+            b.entity_declaration(name, parameter != 0, value, length);
+        });
     }
 
     std::string_view source_;
