@@ -24,6 +24,10 @@ constexpr std::size_t MAX_CHUNK = std::size_t{1} << 30;
 // number of entities that refer to others, so bounding that number keeps every expansion
 // shallow; real faces declare a handful of entities at most.
 constexpr std::size_t MAX_REFERRING_ENTITIES = 1000;
+// Expat refuses entity expansions that amplify the input more than a hundredfold once they
+// pass this many bytes (its default is 8 MiB). Real faces declare a few short entities at
+// most; faces that blow a few hundred bytes up into megabytes are refused early.
+constexpr unsigned long long AMPLIFICATION_THRESHOLD = 1024 * 1024;
 
 // Whether an entity's replacement text refers to another general entity ("&name;"; a
 // character reference starts "&#").
@@ -274,6 +278,8 @@ private:
 Result<Document> Document::parse(std::string_view text) {
     ExpatParser parser = make_namespace_parser();
     if (!parser) return make_error("out of memory");
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(),
+                                                            AMPLIFICATION_THRESHOLD);
     DocumentBuilder builder(text, parser.get());
     builder.install();
 
