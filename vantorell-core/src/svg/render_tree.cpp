@@ -136,20 +136,12 @@ Result<RenderTree> parse_tree(std::string_view text, bool with_fonts) {
 
 xml::NodeId RenderTree::Impl::find(std::string_view id) const {
     if (id.empty()) return xml::NO_NODE;
-    auto metadata = metadata_roots.begin();
-    for (xml::NodeId node = 0; node < document.size();) {
-        if (metadata != metadata_roots.end() && node == *metadata) {
-            node = document.subtree_end(node);
-            ++metadata;
-            continue;
-        }
-        if (document.node(node).kind == xml::NodeKind::Element &&
-            document.attribute_value(node, "id") == id) {
-            return node;
-        }
-        ++node;
+    if (!ids) {
+        ids.emplace(document, metadata_roots);
+        count_walked(ids->nodes_walked());
     }
-    return xml::NO_NODE;
+    count_walked(1);
+    return ids->find(id);
 }
 
 bool RenderTree::Impl::draw_layer(cairo_t* cr, std::string_view id) const {
@@ -186,6 +178,8 @@ bool RenderTree::is_group(std::string_view id) const {
     const xml::NodeId node = impl_->find(id);
     return node != xml::NO_NODE && is_svg_element(impl_->document.node(node), "g");
 }
+
+std::size_t RenderTree::nodes_walked() const { return impl_->nodes_walked(); }
 
 std::optional<BoundingBox> RenderTree::bounding_box(std::string_view id) const {
     if (impl_->find(id) == xml::NO_NODE) return std::nullopt;
