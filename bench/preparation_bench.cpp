@@ -35,7 +35,8 @@ constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
 
 std::string_view face() {
-    return {reinterpret_cast<const char*>(assets::brimcove_svg.data()), assets::brimcove_svg.size()};
+    return {reinterpret_cast<const char*>(assets::brimcove_svg.data()),
+            assets::brimcove_svg.size()};
 }
 
 struct Gpu {
@@ -59,8 +60,10 @@ const Gpu* shared_gpu(std::string& failure) {
         auto device = create_device(*instance, *adapter);
         if (!device.ok()) return reason = device.error(), failure = reason, nullptr;
         gpu::Queue queue = gpu::Queue::adopt(wgpuDeviceGetQueue(device->get()));
-        auto pipelines = std::make_shared<const ClockPipelines>(create_pipelines(*device, WGPUTextureFormat_BGRA8Unorm));
-        gpu.emplace(Gpu{std::move(*instance), std::move(*device), std::move(queue), std::move(pipelines)});
+        auto pipelines = std::make_shared<const ClockPipelines>(
+            create_pipelines(*device, WGPUTextureFormat_BGRA8Unorm));
+        gpu.emplace(
+            Gpu{std::move(*instance), std::move(*device), std::move(queue), std::move(pipelines)});
     }
     failure = reason;
     return gpu ? &*gpu : nullptr;
@@ -96,9 +99,16 @@ void BM_StartupPreparation(benchmark::State& state) {
 
     for (auto _ : state) {
         state.PauseTiming();
-        StartupPreparation job{look.background_svg, look.svg, clone_clock_elements(look.elements),
-                               look.hidden_ids, gpu->device, gpu->queue, gpu->pipelines,
-                               kWidth, kHeight, look.size};
+        StartupPreparation job{look.background_svg,
+                               look.svg,
+                               clone_clock_elements(look.elements),
+                               look.hidden_ids,
+                               gpu->device,
+                               gpu->queue,
+                               gpu->pipelines,
+                               kWidth,
+                               kHeight,
+                               look.size};
         auto [sender, receiver] = make_one_shot<PreparationMessage>();
         state.ResumeTiming();
 
@@ -131,8 +141,8 @@ void BM_RestyleColourChange(benchmark::State& state) {
 
         auto evaluated = style.evaluate(time);
         if (!evaluated.ok() || !evaluated.value()) return state.SkipWithError("no new look");
-        run_restyle(std::move(*evaluated.value()), gpu->device, gpu->queue, gpu->pipelines, kWidth, kHeight,
-                    std::move(sender));
+        run_restyle(std::move(*evaluated.value()), gpu->device, gpu->queue, gpu->pipelines, kWidth,
+                    kHeight, std::move(sender));
 
         state.PauseTiming();
         if (!received_message(receiver, state)) return;
@@ -155,7 +165,8 @@ void BM_LoadingFrame(benchmark::State& state) {
     config.height = kHeight;
     surface->configure(gpu->device, config);
     auto clock = std::make_shared<TestClock>();
-    LoadingIndicator indicator(kWidth, kHeight, gpu->device, gpu->queue, surface, gpu->pipelines, clock);
+    LoadingIndicator indicator(kWidth, kHeight, gpu->device, gpu->queue, surface, gpu->pipelines,
+                               clock);
     indicator.draw_frame();  // the first frame builds the driver's pipeline state
     (void)gpu::wait_for_queue(gpu->instance, gpu->queue);
 
@@ -182,7 +193,8 @@ void BM_ContentTextureUpload(benchmark::State& state) {
     const std::uint32_t side = kHeight * 9 / 10;
     const Pixmap pixmap = *Pixmap::create(side, side);
     for (auto _ : state) {
-        TextureBinding binding = create_texture_bind_group(gpu->device, gpu->queue, pixmap, "Upload");
+        TextureBinding binding =
+            create_texture_bind_group(gpu->device, gpu->queue, pixmap, "Upload");
         benchmark::DoNotOptimize(binding);
         state.PauseTiming();
         (void)gpu::wait_for_queue(gpu->instance, gpu->queue);
