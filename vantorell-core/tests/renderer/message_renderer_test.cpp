@@ -191,6 +191,13 @@ TEST_F(MessageRendererTest, TextWiderThanNinetyPercentShrinksNarrowTextStays) {
     EXPECT_GT(narrow_columns->second - narrow_columns->first, 25u);
 }
 
+TEST_F(MessageRendererTest, TextWithAmpersandAndLessThanIsLaidOut) {
+    const auto message = make(800, 600, "Tom & <Jerry>", {"a < b && c > d"});
+    EXPECT_THAT(warnings(), IsEmpty());
+    EXPECT_TRUE(lit_columns(*message, 330, 343).has_value());
+    EXPECT_TRUE(lit_columns(*message, 368, 378).has_value());
+}
+
 TEST_F(MessageRendererTest, AResizeToZeroOrTheSameSizeChangesNothing) {
     const auto message = make(800, 600);
     const std::vector<std::uint32_t> before = message->pixels();
