@@ -77,7 +77,6 @@ struct EventLoop::State final : EventLoopControl {
     std::optional<WindowSize> last_size;
     std::optional<ProcessXErrorHandler> x_errors;
     std::optional<CloseSignals> signals;
-    std::uint64_t wakeups = 0;
 
     void exit() override { exit_requested = true; }
     void fail(std::string error) override {
@@ -288,14 +287,11 @@ Result<void> EventLoop::run(App& app) {
             }
             timeout = static_cast<int>(std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
         }
-        ++loop.wakeups;
         loop.wait(timeout);
         if (loop.wake_up && std::chrono::steady_clock::now() >= *loop.wake_up) loop.redraw_requested = true;
     }
     if (loop.failure) return make_error(*loop.failure);
     return {};
 }
-
-std::uint64_t EventLoop::wakeups() const { return state_->wakeups; }
 
 }  // namespace vantorell
