@@ -2,7 +2,7 @@
 
 // The window event loop over SDL2 (video only): starts the App once, drains the events,
 // delivers a pending redraw, then sleeps until the next wake-up. SIGTERM and SIGINT
-// arrive as a close request.
+// arrive as a close request, and so does the destruction of a preview's host window.
 
 #include <memory>
 
