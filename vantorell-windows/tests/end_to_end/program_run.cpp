@@ -35,7 +35,8 @@ ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const EnvChang
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
         std::size_t equals = text.find('=');
-        if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+        if (equals == std::string::npos) continue;
+        variables[text.substr(0, equals)] = text.substr(equals + 1);
     }
     for (const auto& [name, value] : env) {
         if (value) {
