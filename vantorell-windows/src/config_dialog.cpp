@@ -53,7 +53,9 @@ Result<void> init_toolkit() {
     // The chooser's custom colours must never reach the user's settings store.
     g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
     // Number and colour texts are read by our own parsers; keep the process locale as it is.
-    gtk_disable_setlocale();
+    // (The toolkit allows this only before its first initialisation.)
+    static const bool locale_kept = (gtk_disable_setlocale(), true);
+    (void)locale_kept;
     if (!gtk_init_check(nullptr, nullptr)) {
         return make_error(fmt::format("Cannot open display: {}", display_name()));
     }
@@ -63,10 +65,6 @@ Result<void> init_toolkit() {
 int time_format_index(TimeFormat format) {
     const auto it = std::find(kTimeFormats.begin(), kTimeFormats.end(), format);
     return static_cast<int>(it - kTimeFormats.begin());
-}
-
-bool is_push_button(GtkWidget* widget) {
-    return GTK_IS_BUTTON(widget) && !GTK_IS_TOGGLE_BUTTON(widget);
 }
 
 }  // namespace
@@ -213,8 +211,10 @@ void ConfigDialog::build(std::string_view clock_name, std::string_view version,
                                                         G_CALLBACK(on_clicked), this));
     }
 
-    gtk_widget_show_all(window_);
+    // Focused before the window shows, or the toolkit would focus (and select) the first
+    // input on its own.
     set_first_focus();
+    gtk_widget_show_all(window_);
 }
 
 void ConfigDialog::place(GtkWidget* widget, int x, int y, int width, int height) {
@@ -329,17 +329,9 @@ bool ConfigDialog::on_key(const GdkEventKey& key) {
             return true;
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:
-        case GDK_KEY_ISO_Enter: {
-            // Enter presses a focused push button, as in any dialog; elsewhere it is OK.
-            GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
-            if (focus != nullptr && is_push_button(focus) &&
-                std::find(tab_stops_.begin(), tab_stops_.end(), focus) != tab_stops_.end()) {
-                on_dialog_event(Event::Click, focus);
-            } else {
-                on_dialog_event(Event::Ok, nullptr);
-            }
+        case GDK_KEY_ISO_Enter:
+            on_dialog_event(Event::Ok, nullptr);
             return true;
-        }
         case GDK_KEY_Escape:
             on_dialog_event(Event::Cancel, nullptr);
             return true;
@@ -424,6 +416,7 @@ void ConfigDialog::show_error(GtkWidget* caption_label, std::string_view message
                                                          GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), gtk_label_get_text(GTK_LABEL(caption_label)));
+    gtk_window_set_icon_name(GTK_WINDOW(box), "dialog-error");
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     gtk_widget_grab_focus(input);

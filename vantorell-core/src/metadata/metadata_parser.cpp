@@ -23,6 +23,11 @@ Result<xml::Document> parse_document(std::string_view svg) {
 }
 
 Result<ClockMetadata> parse_metadata(std::string_view svg, const SettingsMap& settings) {
+    return parse_metadata(svg, settings, nullptr);
+}
+
+Result<ClockMetadata> parse_metadata(std::string_view svg, const SettingsMap& settings,
+                                     const MetadataCheck& check) {
     auto doc = parse_document(svg);
     if (!doc.ok()) return std::move(doc).take_error();
 
@@ -38,6 +43,10 @@ Result<ClockMetadata> parse_metadata(std::string_view svg, const SettingsMap& se
     MetadataChildWalk walk(*doc);
     while (const auto child = walk.next_metadata_child()) handle_tag(*doc, *child, options, metadata);
 
+    if (check) {
+        auto checked = check(metadata);
+        if (!checked.ok()) return std::move(checked).take_error();
+    }
     if (needs_markers(metadata.elements)) {
         auto resolved = resolve_markers(svg, metadata.elements);
         if (!resolved.ok()) return std::move(resolved).take_error();

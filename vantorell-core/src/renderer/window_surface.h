@@ -4,35 +4,17 @@
 // device, acquired and presented once per frame. Shared by reference counting
 // (std::shared_ptr) between the renderer and the loading indicator.
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "clock_window.h"
+#include "renderer/render_surface.h"
 #include "renderer/surface_choice.h"
 #include "renderer/webgpu/handle.h"
 #include "result.h"
 
 namespace vantorell::renderer {
 
-struct SurfaceConfig {
-    WGPUTextureUsage usage = WGPUTextureUsage_RenderAttachment;
-    WGPUTextureFormat format = WGPUTextureFormat_Undefined;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    WGPUPresentMode present_mode = WGPUPresentMode_Fifo;
-    // Kept for the record: this Dawn build's configuration has no such field.
-    std::uint32_t desired_maximum_frame_latency = 2;
-    WGPUCompositeAlphaMode alpha_mode = WGPUCompositeAlphaMode_Auto;
-    std::vector<WGPUTextureFormat> view_formats;
-};
-
-struct SurfaceTexture {
-    gpu::Texture texture;  // empty when none could be acquired
-    WGPUSurfaceGetCurrentTextureStatus status{};
-};
-
-class WindowSurface {
+class WindowSurface final : public RenderSurface {
 public:
     // The surface holds a reference to the window. Errors are the reason alone.
     static Result<std::shared_ptr<WindowSurface>> create(const gpu::Instance& instance,
@@ -43,15 +25,15 @@ public:
 
     // Configures for the device, which the surface then keeps alive: a surface must be
     // released before its device. A side of 0 is configured as 1.
-    void configure(const gpu::Device& device, const SurfaceConfig& config);
+    void configure(const gpu::Device& device, const SurfaceConfig& config) override;
 
-    SurfaceTexture current_texture();
-    void present();
+    SurfaceTexture current_texture() override;
+    void present() override;
 
     WGPUSurface get() const { return surface_.get(); }
     const ClockWindow& window() const { return *window_; }
 
-    ~WindowSurface();
+    ~WindowSurface() override;
     WindowSurface(const WindowSurface&) = delete;
     WindowSurface& operator=(const WindowSurface&) = delete;
 

@@ -27,4 +27,10 @@ inline constexpr std::array<std::uint16_t, 6> QUAD_INDICES = {0, 1, 2, 0, 2, 3};
 QuadVertices quad_vertices(std::uint32_t content_width, std::uint32_t content_height, std::uint32_t window_width,
                            std::uint32_t window_height);
 
+// A quad over the window pixels from (left, top) to (right, bottom), y growing downwards, in a
+// window of window_width x window_height pixels, showing the whole texture; same vertex order.
+// Parts placed on their own (glyphs, the fade union, the badge) are drawn through it.
+QuadVertices pixel_rect_quad(float left, float top, float right, float bottom, float window_width,
+                             float window_height);
+
 }  // namespace vantorell::renderer

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "renderer/webgpu/labelled_pass.h"
 #include "renderer/webgpu/strings.h"
 
 namespace vantorell::gpu {
@@ -82,15 +83,7 @@ WGPUBindGroupLayoutEntry uniform_entry(std::uint32_t binding, WGPUShaderStage vi
 
 RenderPassEncoder begin_color_pass(const CommandEncoder& encoder, WGPUTextureView target,
                                    std::optional<WGPUColor> clear) {
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = target;
-    attachment.loadOp = clear ? WGPULoadOp_Clear : WGPULoadOp_Load;
-    attachment.storeOp = WGPUStoreOp_Store;
-    if (clear) attachment.clearValue = *clear;
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
-    return RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor));
+    return begin_render_pass(encoder, {}, target, clear);
 }
 
 }  // namespace vantorell::gpu
