@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <poll.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -13,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "close_signals.h"
 #include "log/log.h"
 #include "preview_child_window.h"
 #include "sdl_clock_window.h"
@@ -71,11 +74,10 @@ struct EventLoop::State final : EventLoopControl {
     bool redraw_requested = false;
     // The window the loop serves, looked at only while the App holds it.
     std::weak_ptr<SdlClockWindow> window;
-    Uint32 window_id = 0;
-    unsigned long watched_parent = 0;
-    unsigned long watched_child = 0;
     std::optional<WindowSize> last_size;
     std::optional<ProcessXErrorHandler> x_errors;
+    std::optional<CloseSignals> signals;
+    std::uint64_t wakeups = 0;
 
     void exit() override { exit_requested = true; }
     void fail(std::string error) override {
@@ -87,6 +89,11 @@ struct EventLoop::State final : EventLoopControl {
     Result<std::shared_ptr<AppWindow>> create_window(const WindowAttributes& attributes) override;
 
     std::optional<WindowEvent> translate(const SDL_Event& event);
+    // Events that SDL does not deliver: a signal, the preview host's window destroyed.
+    std::optional<WindowEvent> outside_event();
+    // Sleeps until SDL's connection, the preview's connection or a signal has something,
+    // or `timeout_ms` (-1: no limit) has passed.
+    void wait(int timeout_ms);
 };
 
 Result<std::shared_ptr<AppWindow>> EventLoop::State::create_window(const WindowAttributes& attributes) {
@@ -98,23 +105,18 @@ Result<std::shared_ptr<AppWindow>> EventLoop::State::create_window(const WindowA
         SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>((*child)->window()));
         if (window == nullptr) return make_error(SDL_GetError());
         made = std::make_shared<SdlClockWindow>(window, std::move(*child));
-        // SDL selects nothing on a window it did not make, and never reports that the
-        // host's window went away: ask its connection for both, so the wait wakes up.
+        // SDL selects nothing on a window it did not make: it should see the child's
+        // exposures and mapping, never its input.
         if (Display* display = sdl_display(window)) {
-            watched_child = made->preview_child()->window();
-            watched_parent = static_cast<unsigned long>(*attributes.parent);
-            XSelectInput(display, watched_child, ExposureMask | StructureNotifyMask);
-            XSelectInput(display, watched_parent, StructureNotifyMask);
+            XSelectInput(display, made->preview_child()->window(), ExposureMask | StructureNotifyMask);
             XFlush(display);
         }
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     } else {
         auto window = create_sdl_window(attributes);
         if (!window.ok()) return std::move(window).take_error();
         made = std::make_shared<SdlClockWindow>(*window);
     }
     window = made;
-    window_id = SDL_GetWindowID(made->sdl_window());
     last_size = made->inner_size();
     return std::shared_ptr<AppWindow>(made);
 }
@@ -162,20 +164,42 @@ std::optional<WindowEvent> EventLoop::State::translate(const SDL_Event& event) {
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
             return TouchInput{};
-        case SDL_SYSWMEVENT: {
-            const SDL_SysWMmsg* message = event.syswm.msg;
-            if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
-            const XEvent& x_event = message->msg.x11.event;
-            if (x_event.type == DestroyNotify && watched_parent != 0 &&
-                (x_event.xdestroywindow.window == watched_parent ||
-                 x_event.xdestroywindow.window == watched_child)) {
-                return WindowDestroyed{};
-            }
-            return std::nullopt;
-        }
         default:
             return std::nullopt;
     }
+}
+
+std::optional<WindowEvent> EventLoop::State::outside_event() {
+    if (signals && signals->take()) return WindowCloseRequested{};
+    auto shared = window.lock();
+    if (shared && shared->preview_child() != nullptr) {
+        // Kept as long as the window: a destroyed host is reported on every pass.
+        if (shared->preview_child()->host_destroyed()) return WindowDestroyed{};
+    }
+    return std::nullopt;
+}
+
+void EventLoop::State::wait(int timeout_ms) {
+    auto shared = window.lock();
+    if (!shared) return;
+    pollfd fds[3];
+    nfds_t count = 0;
+    if (Display* display = sdl_display(shared->sdl_window())) {
+        // Events Xlib has already read would not make the descriptor readable.
+        if (XEventsQueued(display, QueuedAfterFlush) > 0) return;
+        fds[count++] = pollfd{ConnectionNumber(display), POLLIN, 0};
+    }
+    if (const PreviewChildWindow* child = shared->preview_child()) {
+        fds[count++] = pollfd{child->fd(), POLLIN, 0};
+    }
+    if (signals && signals->fd() >= 0) fds[count++] = pollfd{signals->fd(), POLLIN, 0};
+    if (count == 0) {
+        // Not an X11 window: SDL's own wait.
+        SDL_WaitEventTimeout(nullptr, timeout_ms);
+        return;
+    }
+    shared.reset();
+    poll(fds, count, timeout_ms);
 }
 
 EventLoop::EventLoop(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -185,6 +209,7 @@ EventLoop& EventLoop::operator=(EventLoop&&) noexcept = default;
 EventLoop::~EventLoop() {
     if (!state_) return;
     state_->x_errors.reset();
+    state_->signals.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
@@ -193,12 +218,15 @@ Result<EventLoop> EventLoop::create() {
     // The message screen draws into SDL's window surface without a GL context.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL's handlers would only be seen at the next wake-up; the loop watches its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return make_error(fmt::format("Cannot start the window system: {}", SDL_GetError()));
     }
     auto state = std::make_unique<State>();
     // After SDL's own handler, which passes errors on to Xlib's exiting default.
     state->x_errors.emplace();
+    state->signals.emplace();
     return EventLoop(std::move(state));
 }
 
@@ -206,14 +234,17 @@ Result<void> EventLoop::run(App& app) {
     State& loop = *state_;
     loop.exit_requested = false;
     loop.failure.reset();
-    const auto deliver = [&](const SDL_Event& event) {
-        if (auto translated = loop.translate(event)) app.on_window_event(loop, *translated);
-    };
+    loop.redraw_requested = false;
 
     app.on_start(loop);
     SDL_Event event;
     while (!loop.exit_requested) {
-        while (!loop.exit_requested && SDL_PollEvent(&event) != 0) deliver(event);
+        while (!loop.exit_requested && SDL_PollEvent(&event) != 0) {
+            if (auto translated = loop.translate(event)) app.on_window_event(loop, *translated);
+        }
+        if (!loop.exit_requested) {
+            if (auto outside = loop.outside_event()) app.on_window_event(loop, *outside);
+        }
         if (loop.exit_requested) break;
         if (loop.redraw_requested) {
             loop.redraw_requested = false;
@@ -224,24 +255,28 @@ Result<void> EventLoop::run(App& app) {
         app.on_idle(loop);
         if (loop.exit_requested) break;
         if (loop.redraw_requested) continue;
-        // Without a window SDL would poll every millisecond instead of sleeping.
+        // Without a window there is nothing to wait for (SDL would poll every millisecond).
         if (loop.window.expired()) break;
 
-        if (!loop.wake_up) {
-            if (SDL_WaitEvent(&event) != 0) deliver(event);
-            continue;
+        int timeout = -1;
+        if (loop.wake_up) {
+            const auto remaining = *loop.wake_up - std::chrono::steady_clock::now();
+            const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+            // A wake-up that has come delivers its redraw, never a wait of 0 ms.
+            if (milliseconds <= 0) {
+                loop.redraw_requested = true;
+                continue;
+            }
+            timeout = static_cast<int>(std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
         }
-        const auto remaining = *loop.wake_up - std::chrono::steady_clock::now();
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
-        if (milliseconds > 0) {
-            const int timeout = static_cast<int>(std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
-            if (SDL_WaitEventTimeout(&event, timeout) != 0) deliver(event);
-        }
-        // A wake-up that has come delivers its redraw, never a wait of 0 ms.
-        if (std::chrono::steady_clock::now() >= *loop.wake_up) loop.redraw_requested = true;
+        ++loop.wakeups;
+        loop.wait(timeout);
+        if (loop.wake_up && std::chrono::steady_clock::now() >= *loop.wake_up) loop.redraw_requested = true;
     }
     if (loop.failure) return make_error(*loop.failure);
     return {};
 }
+
+std::uint64_t EventLoop::wakeups() const { return state_->wakeups; }
 
 }  // namespace vantorell

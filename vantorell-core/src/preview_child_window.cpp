@@ -36,6 +36,10 @@ Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint
         child = XCreateWindow(display, static_cast<Window>(parent), 0, 0, side(size.width), side(size.height), 0,
                               CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
                               &attributes);
+        if (child != 0) {
+            XSelectInput(display, static_cast<Window>(parent), StructureNotifyMask);
+            XSelectInput(display, child, StructureNotifyMask);
+        }
         failure = trap.first_error();
     }
     if (failure) {
@@ -49,6 +53,21 @@ void PreviewChildWindow::map() {
     auto* display = static_cast<Display*>(display_);
     XMapWindow(display, window_);
     XSync(display, False);
+}
+
+int PreviewChildWindow::fd() const { return ConnectionNumber(static_cast<Display*>(display_)); }
+
+bool PreviewChildWindow::host_destroyed() {
+    auto* display = static_cast<Display*>(display_);
+    while (XEventsQueued(display, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == DestroyNotify &&
+            (event.xdestroywindow.window == static_cast<Window>(parent_) || event.xdestroywindow.window == window_)) {
+            host_destroyed_ = true;
+        }
+    }
+    return host_destroyed_;
 }
 
 PreviewChildWindow::~PreviewChildWindow() {

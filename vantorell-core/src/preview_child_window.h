@@ -23,6 +23,11 @@ public:
     unsigned long window() const { return window_; }
     std::uint64_t parent() const { return parent_; }
     void map();
+    // The connection's descriptor, readable when the host's window changes.
+    int fd() const;
+    // Reads what the connection has received: whether the host's window (and with it the
+    // child) has been destroyed. SDL never reports this for a window it did not make.
+    bool host_destroyed();
 
 private:
     PreviewChildWindow(void* display, std::uint64_t parent, unsigned long window)
@@ -31,6 +36,7 @@ private:
     void* display_;
     std::uint64_t parent_;
     unsigned long window_;
+    bool host_destroyed_ = false;
 };
 
 }  // namespace vantorell

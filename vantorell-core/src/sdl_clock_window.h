@@ -30,7 +30,7 @@ public:
     SDL_Window* sdl_window() const { return window_; }
 
     // The host's window of a preview, if any.
-    const PreviewChildWindow* preview_child() const { return child_.get(); }
+    PreviewChildWindow* preview_child() const { return child_.get(); }
 
 private:
     std::unique_ptr<PreviewChildWindow> child_;
