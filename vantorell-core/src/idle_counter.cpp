@@ -4,15 +4,16 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace vantorell {
 
 namespace {
 
-// The calling thread's voluntary context switches, from /proc: each is a sleep (a wait,
+// A thread's voluntary context switches, from /proc: each is a sleep (a wait,
 // a blocking call) that later ended in a wake-up.
-std::uint64_t thread_switches() {
-    std::ifstream status("/proc/thread-self/status");
+std::uint64_t thread_switches(int thread) {
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
     std::uint64_t total = 0;
     std::string line;
     while (std::getline(status, line)) {
@@ -32,13 +33,18 @@ double process_cpu_seconds() {
 
 }  // namespace
 
-IdleCounter::IdleCounter()
-    : start_(std::chrono::steady_clock::now()), start_switches_(thread_switches()), start_cpu_(process_cpu_seconds()) {}
+int IdleCounter::current_thread() { return static_cast<int>(gettid()); }
+
+IdleCounter::IdleCounter(int thread)
+    : thread_(thread),
+      start_(std::chrono::steady_clock::now()),
+      start_switches_(thread_switches(thread)),
+      start_cpu_(process_cpu_seconds()) {}
 
 IdleFigures IdleCounter::figures() const {
     IdleFigures figures;
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    figures.wakeups = thread_switches() - start_switches_;
+    figures.wakeups = thread_switches(thread_) - start_switches_;
     figures.cpu_seconds = process_cpu_seconds() - start_cpu_;
     return figures;
 }

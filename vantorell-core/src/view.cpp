@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "log/log.h"
+#include "renderer/svg/frame_interval.h"
 #include "timing.h"
 
 namespace vantorell {
@@ -11,8 +12,6 @@ namespace vantorell {
 namespace {
 
 constexpr std::string_view kTarget = "vantorell_core::view";
-// Pacing of loading frames while the renderer is prepared.
-constexpr std::chrono::milliseconds kLoadingFrameInterval{16};
 
 }  // namespace
 
@@ -84,7 +83,7 @@ std::optional<View::Instant> View::loading_deadline() const {
     if (!pending_) return std::nullopt;
     const auto last = pending_->last_loading_frame();
     if (!last) return services_.now();
-    return *last + kLoadingFrameInterval;
+    return *last + renderer::FRAME_INTERVAL;
 }
 
 void View::move_tick(Instant now) {

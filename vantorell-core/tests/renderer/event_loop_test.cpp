@@ -18,9 +18,11 @@
 #include <X11/Xutil.h>
 
 #include "app.h"
+#include "assets/brimcove_svg.h"
 #include "event_loop.h"
 #include "idle_counter.h"
 #include "log/capture.h"
+#include "renderer/x11_error_trap.h"
 #include "sdl_clock_window.h"
 #include "view_fakes.h"
 
@@ -131,11 +133,14 @@ private:
     std::thread thread_;
 };
 
-// Waits up to `limit` for `done`.
+// Whether a loop is running in this process; probes stop waiting when it has ended.
+std::atomic<bool> loop_running{false};
+
+// Waits up to `limit` for `done`, while the loop runs.
 template <class F>
 bool eventually(F done, std::chrono::milliseconds limit = 5000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && loop_running) {
         if (done()) return true;
         std::this_thread::sleep_for(20ms);
     }
@@ -172,6 +177,7 @@ protected:
             auto created = EventLoop::create();
             if (created.ok()) {
                 loop_.emplace(std::move(*created));
+                loop_running = true;
                 break;
             }
             ASSERT_LT(attempt, 20) << created.error();
@@ -179,6 +185,11 @@ protected:
         }
     }
     std::vector<std::string> infos() const { return capture_.messages(log::Level::Info); }
+    Result<void> run(App& app) {
+        Result<void> result = loop_->run(app);
+        loop_running = false;
+        return result;
+    }
 
     std::optional<VisibleWindowLock> lock_;
     log::LogCapture capture_;
@@ -204,7 +215,7 @@ TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndASt
             std::this_thread::sleep_for(1500ms);
             kill(getpid(), SIGTERM);
         });
-        result = loop_->run(app);
+        result = run(app);
     }
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(seen.load(), kFill);
@@ -217,6 +228,7 @@ TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndASt
 TEST_F(EventLoopTest, SigtermAndSigintCloseTheWindow) {
     for (int signal_number : {SIGTERM, SIGINT}) {
         capture_.clear();
+        loop_running = true;
         auto made = std::make_shared<Made>();
         App app = App::from_bytes({}, 1000, painting_services(made));
         const auto sent = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>();
@@ -228,7 +240,7 @@ TEST_F(EventLoopTest, SigtermAndSigintCloseTheWindow) {
                 sent->store(std::chrono::steady_clock::now());
                 kill(getpid(), signal_number);
             });
-            result = loop_->run(app);
+            result = run(app);
         }
         const auto ended = std::chrono::steady_clock::now();
         ASSERT_TRUE(result.ok()) << result.error();
@@ -293,7 +305,7 @@ TEST_F(EventLoopTest, APreviewFillsItsHostIgnoresInputAndEndsWithIt) {
             XDestroyWindow(host_display, host);
             XSync(host_display, False);
         });
-        result = loop_->run(app);
+        result = run(app);
         running = false;
     }
     const auto ended = std::chrono::steady_clock::now();
@@ -318,7 +330,7 @@ TEST_F(EventLoopTest, AHostWindowThatDoesNotExistEndsTheLoopWithAnError) {
     auto made = std::make_shared<Made>();
     App app = App::from_bytes({}, 1000, painting_services(made));
     app.set_preview_parent(PreviewParent{missing, 152, 112});
-    auto result = loop_->run(app);
+    auto result = run(app);
     XCloseDisplay(display);
     ASSERT_FALSE(result.ok());
     EXPECT_THAT(result.error(), HasSubstr("Failed to create the window: the host window"));
@@ -335,11 +347,84 @@ TEST_F(EventLoopTest, WhilePendingTheLoopSleepsBetweenLoadingFrames) {
             eventually([&] { return made->frames->load() > 0; });
             kill(getpid(), SIGTERM);
         });
-        result = loop_->run(app);
+        result = run(app);
     }
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_GT(made->polls->load(), 20);
     EXPECT_LT(made->polls->load(), 200);
+}
+
+// Xlib's default handler would end this test process on each of these errors.
+TEST_F(EventLoopTest, XErrorsOnStaleWindowsNeverEndTheProcessAndScopedTrapsStillCatch) {
+    Display* display = open_display();
+    ASSERT_NE(display, nullptr);
+    const Window stale = XAllocID(display);
+    XMapWindow(display, stale);
+    XSync(display, False);
+    {
+        renderer::X11ErrorTrap trap(display);
+        XUnmapWindow(display, stale);
+        const auto caught = trap.first_error();
+        ASSERT_TRUE(caught.has_value());
+        EXPECT_THAT(*caught, HasSubstr("BadWindow"));
+    }
+    XDestroyWindow(display, stale);  // after the trap: the loop's handler again
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+std::vector<std::uint8_t> builtin_face() { return {assets::brimcove_svg.begin(), assets::brimcove_svg.end()}; }
+
+// Whether any pixel of the rectangle satisfies `test`.
+template <class F>
+bool any_pixel(Display* display, Window window, int x, int y, int width, int height, F test) {
+    XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    bool found = false;
+    for (int row = 0; row < height && !found; ++row) {
+        for (int column = 0; column < width && !found; ++column) {
+            found = test(XGetPixel(image, column, row) & 0xffffff);
+        }
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+TEST_F(EventLoopTest, WithoutAGpuTheMessageScreenIsShown) {
+    ViewServices services = ViewServices::system();
+    services.create_clock_renderer = [](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&)
+        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+        return renderer::CreateError::no_gpu("Failed to find adapter: none here");
+    };
+    App app = App::from_bytes(builtin_face(), 1000, services);
+    app.set_fullscreen(true);
+    std::atomic<bool> logo{false}, text{false};
+    std::atomic<unsigned long> corner{0xffffffff};
+    Result<void> result;
+    {
+        Probe probe([&](Display* display) {
+            const Window root = DefaultRootWindow(display);
+            const int width = DisplayWidth(display, DefaultScreen(display));
+            const int height = DisplayHeight(display, DefaultScreen(display));
+            const int side = static_cast<int>(std::min(width, height) * 0.2);
+            const auto lit = [](unsigned long pixel) { return pixel != 0; };
+            logo = eventually([&] {
+                return any_pixel(display, root, (width - side) / 2, height / 2 - side, side, side, lit);
+            });
+            // The title's baseline is 2.2 font sizes below the middle.
+            const int font = std::max(static_cast<int>(height * 0.032), 12);
+            text = any_pixel(display, root, width / 4, height / 2 + font, width / 2, 2 * font, lit);
+            corner = pixel_at(display, root, 2, 2);
+            kill(getpid(), SIGTERM);
+        });
+        result = run(app);
+    }
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(logo.load());
+    EXPECT_TRUE(text.load());
+    EXPECT_EQ(corner.load(), 0u);
+    EXPECT_THAT(capture_.messages(log::Level::Error),
+                ::testing::ElementsAre("No GPU, showing a message instead of the clock: Failed to find adapter: none here"));
 }
 
 }  // namespace
