@@ -41,7 +41,11 @@ protected:
         EnvChanges all = {{"XDG_CONFIG_HOME", (root_ / "config").string()},
                           {"VANTORELL_LOG_FILE", log_path().string()},
                           {"VANTORELL_LOG", "info"},
-                          {"VANTORELL_LOG_STYLE", "never"}};
+                          {"VANTORELL_LOG_STYLE", "never"},
+                          {"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.json"},
+                          {"GDK_BACKEND", "x11"},
+                          {"GSETTINGS_BACKEND", "memory"},
+                          {"NO_AT_BRIDGE", "1"}};
         all.insert(all.end(), env.begin(), env.end());
         run_ = std::make_unique<ProgramRun>(arguments, all, stderr_path());
         return *run_;
