@@ -127,7 +127,7 @@ TEST_F(Program, LogFileInAMissingFolderLeavesLoggingOnStandardError) {
 TEST_F(Program, PreviewHandleThatIsNoTextIsReportedReadably) {
     if (!has_display()) GTEST_SKIP() << "no X display";
     ProgramRun& run = start({"/p", "\xff" "12"});
-    EXPECT_TRUE(wait_for_text(log_path(), "Invalid preview window handle: \xEF\xBF\xBD" "12\n",
+    EXPECT_TRUE(run.wait_for_text(log_path(), "Invalid preview window handle: \xEF\xBF\xBD" "12\n",
                               30s))
         << log();
     run.send(SIGTERM);

@@ -98,8 +98,8 @@ std::string read_file(const std::filesystem::path& file) {
     return text.str();
 }
 
-bool wait_for_text(const std::filesystem::path& file, const std::string& text,
-                   std::chrono::milliseconds timeout) {
+bool ProgramRun::wait_for_text(const std::filesystem::path& file, const std::string& text,
+                               std::chrono::milliseconds timeout) const {
     auto deadline = Clock::now() + timeout;
     int notify = ::inotify_init1(IN_CLOEXEC);
     int watch = ::inotify_add_watch(notify, file.parent_path().c_str(),
@@ -110,9 +110,11 @@ bool wait_for_text(const std::filesystem::path& file, const std::string& text,
             found = true;
             break;
         }
-        pollfd entry{.fd = notify, .events = POLLIN, .revents = 0};
+        pollfd entries[2] = {{.fd = notify, .events = POLLIN, .revents = 0},
+                             {.fd = status_ ? -1 : pidfd_, .events = POLLIN, .revents = 0}};
         int left = remaining_ms(deadline);
-        if (left == 0 || watch < 0 || ::poll(&entry, 1, left) <= 0) {
+        if (left == 0 || watch < 0 || ::poll(entries, 2, left) <= 0 ||
+            (entries[1].revents & POLLIN) != 0) {
             found = read_file(file).find(text) != std::string::npos;
             break;
         }

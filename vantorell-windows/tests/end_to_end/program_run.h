@@ -30,16 +30,16 @@ public:
     std::optional<int> wait(std::chrono::milliseconds timeout);
     void send(int signal) const;
     int pid() const { return pid_; }
+    // Waits until the file holds text, reading it again whenever it changes; gives up when
+    // the program ends without writing it.
+    bool wait_for_text(const std::filesystem::path& file, const std::string& text,
+                       std::chrono::milliseconds timeout) const;
 
 private:
     int pid_ = -1;
     int pidfd_ = -1;
     std::optional<int> status_;
 };
-
-// Waits until the file holds text, reading it again whenever it changes.
-bool wait_for_text(const std::filesystem::path& file, const std::string& text,
-                   std::chrono::milliseconds timeout);
 
 std::string read_file(const std::filesystem::path& file);
 
