@@ -19,6 +19,7 @@
 #include "settings_store.h"
 #include "win32_standins/client_rect.h"
 #include "win32_standins/cursor.h"
+#include "win32_standins/dpi.h"
 #include "win32_standins/utf16.h"
 
 namespace vantorell {
@@ -30,6 +31,8 @@ Result<EventLoop> create_event_loop() {
     // Only X11 shows anything here: without a display SDL would fall back to an invisible
     // driver and run forever.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // The window library's default, as on Windows.
+    (void)win32::set_process_dpi_aware();
     return EventLoop::create();
 }
 
@@ -88,6 +91,7 @@ Result<void> run_preview(std::span<const std::string> arguments,
 }  // namespace
 
 void run_settings_mode() {
+    (void)win32::set_process_dpi_aware();  // the dialog is laid out in physical pixels
     SettingsMap stored = load_settings(CLOCK_NAME, BUILTIN_CLOCK_SCHEMA);
     auto shown = show_settings_dialog(CLOCK_NAME, PROGRAM_VERSION, NOTICE_LINE,
                                       BUILTIN_CLOCK_SCHEMA, stored);

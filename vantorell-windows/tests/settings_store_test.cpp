@@ -91,8 +91,8 @@ TEST_F(SettingsStore, StoredValuesReadAsTheKindAllows) {
              return b;
          }(),
          SettingValue::color(Rgb{0x12, 0x34, 0x56})},
-        {"unpaired surrogate", "color2", REG_SZ, utf16(std::u16string(u"#123456") + char16_t(0xD800)),
-         std::nullopt},
+        {"unpaired surrogate", "color2", REG_SZ,
+         utf16(std::u16string(u"#123456") + char16_t(0xD800)), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
