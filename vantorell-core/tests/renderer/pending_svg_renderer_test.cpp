@@ -11,10 +11,10 @@
 namespace vantorell::renderer::testing {
 namespace {
 
+using std::chrono::milliseconds;
 using ::testing::Contains;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-using std::chrono::milliseconds;
 
 using PendingTest = SvgClockTest;
 
@@ -45,11 +45,13 @@ TEST_F(PendingTest, PreparedBecomesReadyWithThePreviewAndLogsTheLastSteps) {
     EXPECT_TRUE(state.full_size_needed);
     EXPECT_EQ(state.renderers.size(), 2u);  // the hand and the badge
     EXPECT_EQ(state.last_frame, clock_->now());
-    EXPECT_THAT(messages(log::Level::Info), Contains(StartsWith("Startup: preview preparation took ")));
+    EXPECT_THAT(messages(log::Level::Info),
+                Contains(StartsWith("Startup: preview preparation took ")));
     EXPECT_THAT(messages(log::Level::Info), Contains(StartsWith("Startup: total ")));
     result.renderer->render(at(3, 0, 0));
     const Pixels pixels = frame();
-    EXPECT_TRUE(near_colour(pixels.at(68, 30), Rgba{255, 0, 0, 255}, 2)) << describe(pixels.at(68, 30));
+    EXPECT_TRUE(near_colour(pixels.at(68, 30), Rgba{255, 0, 0, 255}, 2))
+        << describe(pixels.at(68, 30));
     EXPECT_TRUE(near_colour(pixels.at(5, 30), Rgba{0, 0, 0, 255}, 0)) << describe(pixels.at(5, 30));
 }
 
@@ -62,12 +64,14 @@ TEST_F(PendingTest, AWorkerThatWentWithoutAWordIsAPanic) {
 }
 
 TEST_F(PendingTest, AFailedPreparationPassesItsText) {
-    const std::string face = test_face("<sprite id=\"spr\" value=\"0\"/>", "<g id=\"spr\"><rect width=\"5\" height=\"5\"/></g>");
+    const std::string face = test_face("<sprite id=\"spr\" value=\"0\"/>",
+                                       "<g id=\"spr\"><rect width=\"5\" height=\"5\"/></g>");
     PendingSvgRenderer pending = make_pending(face, 64, 48);
     spawner_->run_all();
     PollResult result = pending.poll();
     EXPECT_EQ(result.kind, PollResult::Kind::Error);
-    EXPECT_EQ(result.error, "Failed to create sprite texture for digit 0: Element 'spr_0' not found in SVG");
+    EXPECT_EQ(result.error,
+              "Failed to create sprite texture for digit 0: Element 'spr_0' not found in SVG");
 }
 
 TEST_F(PendingTest, DroppedWhileItsWorkerRunsItLeavesNoErrorAndNoCrash) {

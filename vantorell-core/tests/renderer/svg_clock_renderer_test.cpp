@@ -270,7 +270,8 @@ TEST_F(SvgClockTest, APreviewThatCannotBeDrawnOnResizeKeepsTheOldBackgroundAndWa
     const_cast<SvgClockRenderer::State&>(state()).background_svg = "<svg";
     renderer.resize(120, 120);
     EXPECT_EQ(state().background.texture.get(), before);
-    EXPECT_THAT(messages(log::Level::Warn), Contains(StartsWith("The background keeps its old image: ")));
+    EXPECT_THAT(messages(log::Level::Warn),
+                Contains(StartsWith("The background keeps its old image: ")));
     renderer.render(at(3, 0, 0));
     EXPECT_TRUE(near_colour(frame().at(90, 60), kRed, 2)) << describe(frame().at(90, 60));
 }
