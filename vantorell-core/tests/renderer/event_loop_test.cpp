@@ -447,6 +447,8 @@ TEST_F(EventLoopTest, XErrorsOnStaleWindowsNeverEndTheProcessAndScopedTrapsStill
     XCloseDisplay(display);
 }
 
+bool reddish(unsigned long pixel) { return (pixel >> 16) > 0xa0 && ((pixel >> 8) & 0xff) < 0x60; }
+
 std::vector<std::uint8_t> builtin_face() { return {assets::brimcove_svg.begin(), assets::brimcove_svg.end()}; }
 
 // Whether any pixel of the rectangle satisfies `test`.
@@ -462,6 +464,36 @@ bool any_pixel(Display* display, Window window, int x, int y, int width, int hei
     }
     XDestroyImage(image);
     return found;
+}
+
+TEST_F(EventLoopTest, TheBuiltInClockIsDrawnFullScreen) {
+    App app = App::from_bytes(builtin_face(), 1000);
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+    std::atomic<bool> ring{false};
+    std::atomic<unsigned long> corner{0xffffffff};
+    Result<void> result;
+    {
+        Probe probe([&](Display* display) {
+            const Window root = DefaultRootWindow(display);
+            const int width = DisplayWidth(display, DefaultScreen(display));
+            const int height = DisplayHeight(display, DefaultScreen(display));
+            // The red ring lies 150 to 180 face units out of 180, the face filling 90 % of
+            // the shorter side: look along the vertical line above the centre.
+            const int radius = static_cast<int>(height * 0.9 / 2);
+            ring = eventually([&] {
+                return any_pixel(display, root, width / 2 - 2, height / 2 - radius, 4, radius / 6, reddish);
+            }, 30000ms);
+            corner = pixel_at(display, root, 2, 2);
+            kill(getpid(), SIGTERM);
+        });
+        result = run(app);
+    }
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(ring.load());
+    EXPECT_EQ(corner.load(), 0u) << "black background";
+    EXPECT_THAT(capture_.messages(log::Level::Error), ::testing::IsEmpty());
+    EXPECT_THAT(infos(), Contains(::testing::StartsWith("First frame rendered")));
 }
 
 TEST_F(EventLoopTest, WithoutAGpuTheMessageScreenIsShown) {
