@@ -1,8 +1,10 @@
 // How much a shown clock costs while nothing changes but the time: the event loop with the
 // built-in face (or the message screen) full screen on the X display for a while, counting
-// the main thread's wake-ups per second and the whole process's CPU use in percent of one
-// core. Targets: at most 3 wake-ups per second and 3 % of a core at 1280 x 800. Run under
-// the test display with the software driver (scripts/test-env, start_test_display).
+// the loop's wake-ups per second, every sleep of the main thread per second (the loop's,
+// and the waits inside a frame for the driver and the X server), and the whole process's
+// CPU use in percent of one core. Targets: at most 3 wake-ups per second and 3 % of a core
+// at 1280 x 800. Run under the test display with the software driver (scripts/test-env,
+// start_test_display).
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +44,7 @@ void run_idle(benchmark::State& state, ViewServices services) {
                                   std::move(services));
         app.set_fullscreen(true);
         IdleFigures figures;
+        std::uint64_t loop_sleeps = 0;
         const int main_thread = IdleCounter::current_thread();
         std::atomic<bool> running{true};
         std::thread probe([&] {
@@ -51,8 +54,10 @@ void run_idle(benchmark::State& state, ViewServices services) {
             };
             sleep(kSettle);
             const IdleCounter counter(main_thread);
+            const std::uint64_t first_sleeps = loop->sleeps();
             sleep(kMeasure);
             figures = counter.figures();
+            loop_sleeps = loop->sleeps() - first_sleeps;
             if (running) kill(getpid(), SIGTERM);
         });
         auto result = loop->run(app);
@@ -63,7 +68,8 @@ void run_idle(benchmark::State& state, ViewServices services) {
             return;
         }
         state.SetIterationTime(figures.seconds);
-        state.counters["wakeups_per_s"] = figures.wakeups_per_second();
+        state.counters["loop_wakeups_per_s"] = figures.seconds > 0 ? loop_sleeps / figures.seconds : 0.0;
+        state.counters["thread_sleeps_per_s"] = figures.wakeups_per_second();
         state.counters["cpu_percent"] = figures.cpu_percent();
     }
 }

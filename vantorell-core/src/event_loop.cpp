@@ -1,6 +1,7 @@
 #include "event_loop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -77,6 +78,8 @@ struct EventLoop::State final : EventLoopControl {
     std::optional<WindowSize> last_size;
     std::optional<ProcessXErrorHandler> x_errors;
     std::optional<CloseSignals> signals;
+    // Read by other threads that measure the loop.
+    std::atomic<std::uint64_t> sleeps{0};
 
     void exit() override { exit_requested = true; }
     void fail(std::string error) override {
@@ -287,11 +290,14 @@ Result<void> EventLoop::run(App& app) {
             }
             timeout = static_cast<int>(std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
         }
+        loop.sleeps.fetch_add(1, std::memory_order_relaxed);
         loop.wait(timeout);
         if (loop.wake_up && std::chrono::steady_clock::now() >= *loop.wake_up) loop.redraw_requested = true;
     }
     if (loop.failure) return make_error(*loop.failure);
     return {};
 }
+
+std::uint64_t EventLoop::sleeps() const { return state_->sleeps.load(std::memory_order_relaxed); }
 
 }  // namespace vantorell

@@ -191,6 +191,12 @@ protected:
         loop_running = false;
         return result;
     }
+    // Runs the loop while `probe` looks at the display from its own thread.
+    template <class F>
+    Result<void> run_probed(App& app, F probe) {
+        Probe prober(std::move(probe));
+        return run(app);
+    }
 
     std::optional<VisibleWindowLock> lock_;
     log::LogCapture capture_;
@@ -205,19 +211,15 @@ TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndASt
 
     std::atomic<unsigned long> seen{0};
     std::atomic<int> screen_width{0};
-    Result<void> result;
-    {
-        Probe probe([&](Display* display) {
-            const Window root = DefaultRootWindow(display);
-            screen_width = DisplayWidth(display, DefaultScreen(display));
-            eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
-            seen = pixel_at(display, root, 640, 400);
-            // Well past the show and its motion events: a still mouse never ends it.
-            std::this_thread::sleep_for(1500ms);
-            kill(getpid(), SIGTERM);
-        });
-        result = run(app);
-    }
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        screen_width = DisplayWidth(display, DefaultScreen(display));
+        eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
+        seen = pixel_at(display, root, 640, 400);
+        // Well past the show and its motion events: a still mouse never ends it.
+        std::this_thread::sleep_for(1500ms);
+        kill(getpid(), SIGTERM);
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(seen.load(), kFill);
     ASSERT_TRUE(made->size_at_creation.has_value());
@@ -232,25 +234,21 @@ TEST_F(EventLoopTest, MovingTheMouseFarEnoughEndsTheScreensaver) {
     app.set_fullscreen(true);
     app.set_exit_on_input(true);
     std::atomic<bool> still_running_after_small_move{false};
-    Result<void> result;
-    {
-        Probe probe([&](Display* display) {
-            const Window root = DefaultRootWindow(display);
-            XWarpPointer(display, None, root, 0, 0, 0, 0, 600, 400);
-            XSync(display, False);
-            eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
-            std::this_thread::sleep_for(300ms);
-            XWarpPointer(display, None, root, 0, 0, 0, 0, 606, 400);
-            XSync(display, False);
-            std::this_thread::sleep_for(300ms);
-            still_running_after_small_move = loop_running.load();
-            XWarpPointer(display, None, root, 0, 0, 0, 0, 680, 400);
-            XSync(display, False);
-            // The loop should be gone by now; if not, end it so the test can fail.
-            if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) kill(getpid(), SIGTERM);
-        });
-        result = run(app);
-    }
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 600, 400);
+        XSync(display, False);
+        eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
+        std::this_thread::sleep_for(300ms);
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 606, 400);
+        XSync(display, False);
+        std::this_thread::sleep_for(300ms);
+        still_running_after_small_move = loop_running.load();
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 680, 400);
+        XSync(display, False);
+        // The loop should be gone by now; if not, end it so the test can fail.
+        if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) kill(getpid(), SIGTERM);
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_TRUE(still_running_after_small_move.load());
     EXPECT_THAT(infos(), Contains("Exiting: mouse moved"));
@@ -278,23 +276,19 @@ TEST_F(EventLoopTest, AKeyPressEndsTheScreensaver) {
     App app = App::from_bytes({}, 1000, painting_services(made));
     app.set_fullscreen(true);
     app.set_exit_on_input(true);
-    Result<void> result;
-    {
-        Probe probe([&](Display* display) {
-            eventually([&] { return pixel_at(display, DefaultRootWindow(display), 640, 400) == kFill; });
-            const Window window = find_clock_window(display);
-            XEvent event{};
-            event.xkey.type = KeyPress;
-            event.xkey.window = window;
-            event.xkey.root = DefaultRootWindow(display);
-            event.xkey.same_screen = True;
-            event.xkey.keycode = XKeysymToKeycode(display, XK_space);
-            XSendEvent(display, window, True, KeyPressMask, &event);
-            XSync(display, False);
-            if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) kill(getpid(), SIGTERM);
-        });
-        result = run(app);
-    }
+    Result<void> result = run_probed(app, [&](Display* display) {
+        eventually([&] { return pixel_at(display, DefaultRootWindow(display), 640, 400) == kFill; });
+        const Window window = find_clock_window(display);
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, XK_space);
+        XSendEvent(display, window, True, KeyPressMask, &event);
+        XSync(display, False);
+        if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) kill(getpid(), SIGTERM);
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_THAT(infos(), Contains("Exiting: key pressed"));
 }
@@ -306,16 +300,12 @@ TEST_F(EventLoopTest, SigtermAndSigintCloseTheWindow) {
         auto made = std::make_shared<Made>();
         App app = App::from_bytes({}, 1000, painting_services(made));
         const auto sent = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>();
-        Result<void> result;
-        {
-            Probe probe([&](Display*) {
-                eventually([&] { return made->frames->load() > 0; });
-                std::this_thread::sleep_for(200ms);
-                sent->store(std::chrono::steady_clock::now());
-                kill(getpid(), signal_number);
-            });
-            result = run(app);
-        }
+        Result<void> result = run_probed(app, [&](Display*) {
+            eventually([&] { return made->frames->load() > 0; });
+            std::this_thread::sleep_for(200ms);
+            sent->store(std::chrono::steady_clock::now());
+            kill(getpid(), signal_number);
+        });
         const auto ended = std::chrono::steady_clock::now();
         ASSERT_TRUE(result.ok()) << result.error();
         EXPECT_THAT(infos(), Contains("Window closed")) << signal_number;
@@ -415,14 +405,10 @@ TEST_F(EventLoopTest, AHostWindowThatDoesNotExistEndsTheLoopWithAnError) {
 TEST_F(EventLoopTest, WhilePendingTheLoopSleepsBetweenLoadingFrames) {
     auto made = std::make_shared<Made>();
     App app = App::from_bytes({}, 1000, painting_services(made, 1000ms));
-    Result<void> result;
-    {
-        Probe probe([&](Display*) {
-            eventually([&] { return made->frames->load() > 0; });
-            kill(getpid(), SIGTERM);
-        });
-        result = run(app);
-    }
+    Result<void> result = run_probed(app, [&](Display*) {
+        eventually([&] { return made->frames->load() > 0; });
+        kill(getpid(), SIGTERM);
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_GT(made->polls->load(), 20);
     EXPECT_LT(made->polls->load(), 200);
@@ -447,6 +433,8 @@ TEST_F(EventLoopTest, XErrorsOnStaleWindowsNeverEndTheProcessAndScopedTrapsStill
     XCloseDisplay(display);
 }
 
+bool reddish(unsigned long pixel) { return (pixel >> 16) > 0xa0 && ((pixel >> 8) & 0xff) < 0x60; }
+
 std::vector<std::uint8_t> builtin_face() { return {assets::brimcove_svg.begin(), assets::brimcove_svg.end()}; }
 
 // Whether any pixel of the rectangle satisfies `test`.
@@ -464,6 +452,32 @@ bool any_pixel(Display* display, Window window, int x, int y, int width, int hei
     return found;
 }
 
+TEST_F(EventLoopTest, TheBuiltInClockIsDrawnFullScreen) {
+    App app = App::from_bytes(builtin_face(), 1000);
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+    std::atomic<bool> ring{false};
+    std::atomic<unsigned long> corner{0xffffffff};
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        // The red ring lies 150 to 180 face units out of 180, the face filling 90 % of
+        // the shorter side: look along the vertical line above the centre.
+        const int radius = static_cast<int>(height * 0.9 / 2);
+        ring = eventually([&] {
+            return any_pixel(display, root, width / 2 - 2, height / 2 - radius, 4, radius / 6, reddish);
+        }, 30000ms);
+        corner = pixel_at(display, root, 2, 2);
+        kill(getpid(), SIGTERM);
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(ring.load());
+    EXPECT_EQ(corner.load(), 0u) << "black background";
+    EXPECT_THAT(capture_.messages(log::Level::Error), ::testing::IsEmpty());
+    EXPECT_THAT(infos(), Contains(::testing::StartsWith("First frame rendered")));
+}
+
 TEST_F(EventLoopTest, WithoutAGpuTheMessageScreenIsShown) {
     ViewServices services = ViewServices::system();
     services.create_clock_renderer = [](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&)
@@ -474,25 +488,21 @@ TEST_F(EventLoopTest, WithoutAGpuTheMessageScreenIsShown) {
     app.set_fullscreen(true);
     std::atomic<bool> logo{false}, text{false};
     std::atomic<unsigned long> corner{0xffffffff};
-    Result<void> result;
-    {
-        Probe probe([&](Display* display) {
-            const Window root = DefaultRootWindow(display);
-            const int width = DisplayWidth(display, DefaultScreen(display));
-            const int height = DisplayHeight(display, DefaultScreen(display));
-            const int side = static_cast<int>(std::min(width, height) * 0.2);
-            const auto lit = [](unsigned long pixel) { return pixel != 0; };
-            logo = eventually([&] {
-                return any_pixel(display, root, (width - side) / 2, height / 2 - side, side, side, lit);
-            });
-            // The title's baseline is 2.2 font sizes below the middle.
-            const int font = std::max(static_cast<int>(height * 0.032), 12);
-            text = any_pixel(display, root, width / 4, height / 2 + font, width / 2, 2 * font, lit);
-            corner = pixel_at(display, root, 2, 2);
-            kill(getpid(), SIGTERM);
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        const int side = static_cast<int>(std::min(width, height) * 0.2);
+        const auto lit = [](unsigned long pixel) { return pixel != 0; };
+        logo = eventually([&] {
+            return any_pixel(display, root, (width - side) / 2, height / 2 - side, side, side, lit);
         });
-        result = run(app);
-    }
+        // The title's baseline is 2.2 font sizes below the middle.
+        const int font = std::max(static_cast<int>(height * 0.032), 12);
+        text = any_pixel(display, root, width / 4, height / 2 + font, width / 2, 2 * font, lit);
+        corner = pixel_at(display, root, 2, 2);
+        kill(getpid(), SIGTERM);
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_TRUE(logo.load());
     EXPECT_TRUE(text.load());
