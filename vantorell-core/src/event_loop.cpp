@@ -77,7 +77,6 @@ struct EventLoop::State final : EventLoopControl {
     std::optional<WindowSize> last_size;
     std::optional<ProcessXErrorHandler> x_errors;
     std::optional<CloseSignals> signals;
-    std::uint64_t wakeups = 0;
 
     void exit() override { exit_requested = true; }
     void fail(std::string error) override {
@@ -89,6 +88,7 @@ struct EventLoop::State final : EventLoopControl {
     Result<std::shared_ptr<AppWindow>> create_window(const WindowAttributes& attributes) override;
 
     std::optional<WindowEvent> translate(const SDL_Event& event);
+    CursorMoved pointer_on_screen();
     // Events that SDL does not deliver: a signal, the preview host's window destroyed.
     std::optional<WindowEvent> outside_event();
     // Sleeps until SDL's connection, the preview's connection or a signal has something,
@@ -121,6 +121,28 @@ Result<std::shared_ptr<AppWindow>> EventLoop::State::create_window(const WindowA
     return std::shared_ptr<AppWindow>(made);
 }
 
+CursorMoved EventLoop::State::pointer_on_screen() {
+    // Asked of the server: SDL's own global position is only refreshed by raw device
+    // motion, which a warped pointer never makes.
+    auto shared = window.lock();
+    if (Display* display = shared ? sdl_display(shared->sdl_window()) : nullptr) {
+        Window root = 0;
+        Window child = 0;
+        int root_x = 0;
+        int root_y = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int buttons = 0;
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &buttons)) {
+            return CursorMoved{static_cast<double>(root_x), static_cast<double>(root_y)};
+        }
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return CursorMoved{static_cast<double>(x), static_cast<double>(y)};
+}
+
 std::optional<WindowEvent> EventLoop::State::translate(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -147,13 +169,9 @@ std::optional<WindowEvent> EventLoop::State::translate(const SDL_Event& event) {
             return KeyboardInput{true};
         case SDL_KEYUP:
             return KeyboardInput{false};
-        case SDL_MOUSEMOTION: {
+        case SDL_MOUSEMOTION:
             // Window-relative positions jump when the window goes full screen.
-            int x = 0;
-            int y = 0;
-            SDL_GetGlobalMouseState(&x, &y);
-            return CursorMoved{static_cast<double>(x), static_cast<double>(y)};
-        }
+            return pointer_on_screen();
         case SDL_MOUSEWHEEL:
             return MouseWheel{};
         case SDL_MOUSEBUTTONDOWN:
@@ -269,14 +287,11 @@ Result<void> EventLoop::run(App& app) {
             }
             timeout = static_cast<int>(std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
         }
-        ++loop.wakeups;
         loop.wait(timeout);
         if (loop.wake_up && std::chrono::steady_clock::now() >= *loop.wake_up) loop.redraw_requested = true;
     }
     if (loop.failure) return make_error(*loop.failure);
     return {};
 }
-
-std::uint64_t EventLoop::wakeups() const { return state_->wakeups; }
 
 }  // namespace vantorell

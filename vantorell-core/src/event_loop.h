@@ -4,7 +4,6 @@
 // delivers a pending redraw, then sleeps until the next wake-up. SIGTERM and SIGINT
 // arrive as a close request, and so does the destruction of a preview's host window.
 
-#include <cstdint>
 #include <memory>
 
 #include "app.h"
@@ -19,8 +18,6 @@ public:
 
     // Runs until the App asks to exit. Fails only when the loop itself cannot go on.
     Result<void> run(App& app);
-    // How often the loop has gone to sleep so far.
-    std::uint64_t wakeups() const;
 
     EventLoop(EventLoop&&) noexcept;
     EventLoop& operator=(EventLoop&&) noexcept;

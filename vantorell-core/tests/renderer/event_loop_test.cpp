@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include "app.h"
 #include "assets/brimcove_svg.h"
@@ -223,6 +224,79 @@ TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndASt
     EXPECT_EQ(made->size_at_creation->width, static_cast<std::uint32_t>(screen_width.load()));
     EXPECT_THAT(infos(), Contains("Window closed"));
     EXPECT_THAT(infos(), Not(Contains(HasSubstr("Exiting"))));
+}
+
+TEST_F(EventLoopTest, MovingTheMouseFarEnoughEndsTheScreensaver) {
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made));
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+    std::atomic<bool> still_running_after_small_move{false};
+    Result<void> result;
+    {
+        Probe probe([&](Display* display) {
+            const Window root = DefaultRootWindow(display);
+            XWarpPointer(display, None, root, 0, 0, 0, 0, 600, 400);
+            XSync(display, False);
+            eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
+            std::this_thread::sleep_for(300ms);
+            XWarpPointer(display, None, root, 0, 0, 0, 0, 606, 400);
+            XSync(display, False);
+            std::this_thread::sleep_for(300ms);
+            still_running_after_small_move = loop_running.load();
+            XWarpPointer(display, None, root, 0, 0, 0, 0, 680, 400);
+            XSync(display, False);
+            // The loop should be gone by now; if not, end it so the test can fail.
+            if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) kill(getpid(), SIGTERM);
+        });
+        result = run(app);
+    }
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(still_running_after_small_move.load());
+    EXPECT_THAT(infos(), Contains("Exiting: mouse moved"));
+}
+
+// The top-level window this process made, found by its title.
+Window find_clock_window(Display* display) {
+    Window root = 0, parent = 0, *list = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count) == 0) return 0;
+    for (unsigned int i = count; i-- > 0 && found == 0;) {
+        char* name = nullptr;
+        if (XFetchName(display, list[i], &name) && name != nullptr) {
+            if (std::string(name) == "Vantorell") found = list[i];
+            XFree(name);
+        }
+    }
+    if (list != nullptr) XFree(list);
+    return found;
+}
+
+TEST_F(EventLoopTest, AKeyPressEndsTheScreensaver) {
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made));
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+    Result<void> result;
+    {
+        Probe probe([&](Display* display) {
+            eventually([&] { return pixel_at(display, DefaultRootWindow(display), 640, 400) == kFill; });
+            const Window window = find_clock_window(display);
+            XEvent event{};
+            event.xkey.type = KeyPress;
+            event.xkey.window = window;
+            event.xkey.root = DefaultRootWindow(display);
+            event.xkey.same_screen = True;
+            event.xkey.keycode = XKeysymToKeycode(display, XK_space);
+            XSendEvent(display, window, True, KeyPressMask, &event);
+            XSync(display, False);
+            if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) kill(getpid(), SIGTERM);
+        });
+        result = run(app);
+    }
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_THAT(infos(), Contains("Exiting: key pressed"));
 }
 
 TEST_F(EventLoopTest, SigtermAndSigintCloseTheWindow) {

@@ -35,6 +35,9 @@ public:
 
     // When the last loading frame was presented; nothing before the first.
     std::optional<std::chrono::steady_clock::time_point> last_loading_frame() const;
+    // When the next loading frame is due (16 ms after the last frame or the last failed
+    // acquisition); nothing before the first attempt.
+    std::optional<std::chrono::steady_clock::time_point> next_loading_frame() const;
 
     // The pending renderer's state; built by the set-up (pending_svg_state.h).
     struct State;

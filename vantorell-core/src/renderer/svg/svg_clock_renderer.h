@@ -13,6 +13,8 @@
 #include "clock_source.h"
 #include "clock_window.h"
 #include "renderer/create_error.h"
+#include "renderer/svg/renderer_services.h"
+#include "renderer/svg/renderer_services.h"
 #include "settings/settings_map.h"
 
 namespace vantorell::renderer {
@@ -27,6 +29,11 @@ public:
     static CreateResult<PendingSvgRenderer> create(const ClockSource& source,
                                                    std::shared_ptr<ClockWindow> window,
                                                    const SettingsMap& settings);
+    // The same with the spawner of its jobs and the clock it reads (tests inject their own).
+    static CreateResult<PendingSvgRenderer> create(const ClockSource& source,
+                                                   std::shared_ptr<ClockWindow> window,
+                                                   const SettingsMap& settings,
+                                                   RendererServices services);
 
     void render(const ClockTime& time) override;
     // A side of 0 changes nothing.

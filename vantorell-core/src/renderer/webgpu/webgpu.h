@@ -788,6 +788,8 @@ void wgpuRenderPassEncoderDraw(WGPURenderPassEncoder renderPassEncoder, std::uin
 void wgpuRenderPassEncoderDrawIndexed(WGPURenderPassEncoder renderPassEncoder, std::uint32_t indexCount,
                                       std::uint32_t instanceCount, std::uint32_t firstIndex,
                                       std::int32_t baseVertex, std::uint32_t firstInstance);
+void wgpuRenderPassEncoderSetScissorRect(WGPURenderPassEncoder renderPassEncoder, std::uint32_t x, std::uint32_t y,
+                                         std::uint32_t width, std::uint32_t height);
 void wgpuRenderPassEncoderEnd(WGPURenderPassEncoder renderPassEncoder);
 void wgpuRenderPassEncoderAddRef(WGPURenderPassEncoder renderPassEncoder);
 void wgpuRenderPassEncoderRelease(WGPURenderPassEncoder renderPassEncoder);
