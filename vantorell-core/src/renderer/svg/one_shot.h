@@ -82,7 +82,8 @@ public:
 
 private:
     friend std::pair<OneShotSender<T>, OneShotReceiver<T>> make_one_shot<T>();
-    explicit OneShotSender(std::shared_ptr<one_shot_detail::State<T>> state) : state_(std::move(state)) {}
+    explicit OneShotSender(std::shared_ptr<one_shot_detail::State<T>> state)
+        : state_(std::move(state)) {}
 
     void close() {
         if (!state_) return;
@@ -130,7 +131,8 @@ public:
 
 private:
     friend std::pair<OneShotSender<T>, OneShotReceiver<T>> make_one_shot<T>();
-    explicit OneShotReceiver(std::shared_ptr<one_shot_detail::State<T>> state) : state_(std::move(state)) {}
+    explicit OneShotReceiver(std::shared_ptr<one_shot_detail::State<T>> state)
+        : state_(std::move(state)) {}
 
     void close() {
         if (!state_) return;

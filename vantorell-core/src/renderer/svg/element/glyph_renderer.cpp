@@ -67,14 +67,18 @@ Result<GlyphSet> build_glyph_set(const PrepareContext& context, std::string_view
     set.scale = svg::fit_drawing(context.tree.width(), context.tree.height(), context.clock_width,
                                  context.clock_height)
                     .scale;
-    set.offset = {(static_cast<float>(context.window_width) - static_cast<float>(context.content_width)) * 0.5f,
-                  (static_cast<float>(context.window_height) - static_cast<float>(context.content_height)) * 0.5f};
+    set.offset = {
+        (static_cast<float>(context.window_width) - static_cast<float>(context.content_width)) *
+            0.5f,
+        (static_cast<float>(context.window_height) - static_cast<float>(context.content_height)) *
+            0.5f};
 
     const std::uint32_t count = count_digit_ids(context.tree, prefix);
     std::vector<svg::GlyphRaster> rasters;
     rasters.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        auto raster = svg::rasterize_glyph(context.tree, fmt::format("{}_{}", prefix, i), set.scale);
+        auto raster =
+            svg::rasterize_glyph(context.tree, fmt::format("{}_{}", prefix, i), set.scale);
         if (!raster.ok()) return std::move(raster).take_error();
         rasters.push_back(std::move(raster).value());
     }
@@ -82,10 +86,14 @@ Result<GlyphSet> build_glyph_set(const PrepareContext& context, std::string_view
     set.glyphs.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const svg::GlyphRaster& raster = rasters[i];
-        set.glyphs.push_back(GlyphImage{
-            raster.ink_min, raster.ink_max, raster.origin, {raster.pixmap.width(), raster.pixmap.height()},
-            create_texture_bind_group(context.device, context.queue, raster.pixmap,
-                                      fmt::format("Glyph {} Texture", fmt::format("{} {}", prefix, i)))});
+        set.glyphs.push_back(
+            GlyphImage{raster.ink_min,
+                       raster.ink_max,
+                       raster.origin,
+                       {raster.pixmap.width(), raster.pixmap.height()},
+                       create_texture_bind_group(
+                           context.device, context.queue, raster.pixmap,
+                           fmt::format("Glyph {} Texture", fmt::format("{} {}", prefix, i)))});
     }
 
     // fmin and fmax skip NaN; starting from NaN lets the first number in.
@@ -107,7 +115,8 @@ Result<GlyphSet> build_glyph_set(const PrepareContext& context, std::string_view
                 gpu::sampler_binding(2, fade.sampler),
             };
             set.fade_bind_groups.push_back(gpu::create_bind_group(
-                context.device, fmt::format("{} Fade {} to {}", prefix, from, to), fade.digits_layout, entries));
+                context.device, fmt::format("{} Fade {} to {}", prefix, from, to),
+                fade.digits_layout, entries));
         }
     }
     return set;
@@ -117,8 +126,10 @@ std::vector<GlyphRect> layout_glyph_rects(const GlyphSet& set, std::array<float,
     std::vector<GlyphRect> rects;
     rects.reserve(set.glyphs.size());
     for (const GlyphImage& glyph : set.glyphs) {
-        const float x = (((glyph.ink_min.x + glyph.ink_max.x) * -0.5f) + position[0] + glyph.origin.x) * set.scale +
-                        set.offset.x;
+        const float x =
+            (((glyph.ink_min.x + glyph.ink_max.x) * -0.5f) + position[0] + glyph.origin.x) *
+                set.scale +
+            set.offset.x;
         const float y = ((position[1] - set.center_y) + glyph.origin.y) * set.scale + set.offset.y;
         rects.push_back(GlyphRect{round_to_i32(x), round_to_i32(y), glyph.size[0], glyph.size[1]});
     }
@@ -135,8 +146,8 @@ GlyphRenderer::GlyphRenderer(ClockElement element, std::shared_ptr<const Monoton
 }
 
 Result<void> GlyphRenderer::prepare(const PrepareContext& context) {
-    auto set = context.glyph_cache.get_or_build(placement_.prefix,
-                                                [&] { return build_glyph_set(context, placement_.prefix); });
+    auto set = context.glyph_cache.get_or_build(
+        placement_.prefix, [&] { return build_glyph_set(context, placement_.prefix); });
     if (!set.ok()) return std::move(set).take_error();
 
     std::vector<GlyphRect> rects = layout_glyph_rects(**set, position_);
@@ -148,8 +159,8 @@ Result<void> GlyphRenderer::prepare(const PrepareContext& context) {
         const QuadVertices quad = glyph_rect_quad(rect.x, rect.y, std::int64_t{rect.x} + rect.width,
                                                   std::int64_t{rect.y} + rect.height, window_size);
         vertex_buffers.push_back(gpu::create_buffer_with_contents(
-            context.device, fmt::format("{} Glyph {} Vertices", element_.id, i), WGPUBufferUsage_Vertex,
-            gpu::bytes_of(quad)));
+            context.device, fmt::format("{} Glyph {} Vertices", element_.id, i),
+            WGPUBufferUsage_Vertex, gpu::bytes_of(quad)));
     }
 
     std::optional<GlyphFadeResources> fade_resources;
@@ -157,14 +168,14 @@ Result<void> GlyphRenderer::prepare(const PrepareContext& context) {
         const FadePipeline& fade = context.pipelines->fade;
         GlyphFadeResources resources;
         resources.pipeline = fade.pipeline;
-        resources.vertex_buffer =
-            gpu::create_buffer(context.device, fmt::format("{} Fade Vertices", element_.id),
-                               WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst, sizeof(QuadVertices));
+        resources.vertex_buffer = gpu::create_buffer(
+            context.device, fmt::format("{} Fade Vertices", element_.id),
+            WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst, sizeof(QuadVertices));
         resources.uniform_buffer = gpu::create_uniform_buffer(
             context.device, fmt::format("{} Fade Uniform", element_.id), sizeof(FadeUniform));
         const std::array entries = {gpu::buffer_binding(0, resources.uniform_buffer)};
-        resources.bind_group = gpu::create_bind_group(context.device, fmt::format("{} Fade", element_.id),
-                                                      fade.uniform_layout, entries);
+        resources.bind_group = gpu::create_bind_group(
+            context.device, fmt::format("{} Fade", element_.id), fade.uniform_layout, entries);
         fade_resources = std::move(resources);
     }
 
@@ -179,8 +190,9 @@ Result<void> GlyphRenderer::prepare(const PrepareContext& context) {
 }
 
 void GlyphRenderer::update(const gpu::Queue& queue, const ClockTime& time) {
-    const std::uint32_t last =
-        glyph_set_ && !glyph_set_->glyphs.empty() ? static_cast<std::uint32_t>(glyph_set_->glyphs.size() - 1) : 0;
+    const std::uint32_t last = glyph_set_ && !glyph_set_->glyphs.empty()
+                                   ? static_cast<std::uint32_t>(glyph_set_->glyphs.size() - 1)
+                                   : 0;
     const std::uint32_t to = std::min(whole_value(value_, time), last);
     const MonotonicClock::Instant now = clock_->now();
 
@@ -193,21 +205,22 @@ void GlyphRenderer::update(const gpu::Queue& queue, const ClockTime& time) {
     }
     current_ = to;
 
-    if (fade_start_ && placement_.fade && fade_resources_ && fade_start_->fade_from < rects_.size() &&
-        to < rects_.size()) {
+    if (fade_start_ && placement_.fade && fade_resources_ &&
+        fade_start_->fade_from < rects_.size() && to < rects_.size()) {
         write_fade(queue, now, to);
     }
 }
 
-void GlyphRenderer::write_fade(const gpu::Queue& queue, MonotonicClock::Instant now, std::uint32_t to) {
+void GlyphRenderer::write_fade(const gpu::Queue& queue, MonotonicClock::Instant now,
+                               std::uint32_t to) {
     const GlyphRect& from = rects_[fade_start_->fade_from];
     const GlyphRect& target = rects_[to];
     const float progress = fade_progress(now - fade_start_->start, *placement_.fade);
     last_progress_ = progress;
 
     FadeUniform uniform;
-    uniform.from_rect = {static_cast<float>(from.x), static_cast<float>(from.y), static_cast<float>(from.width),
-                         static_cast<float>(from.height)};
+    uniform.from_rect = {static_cast<float>(from.x), static_cast<float>(from.y),
+                         static_cast<float>(from.width), static_cast<float>(from.height)};
     uniform.to_rect = {static_cast<float>(target.x), static_cast<float>(target.y),
                        static_cast<float>(target.width), static_cast<float>(target.height)};
     uniform.progress = progress;
@@ -216,8 +229,10 @@ void GlyphRenderer::write_fade(const gpu::Queue& queue, MonotonicClock::Instant 
     // Far edges in 64 bits: a far-off marker must not wrap around.
     const std::int64_t x0 = std::min(from.x, target.x);
     const std::int64_t y0 = std::min(from.y, target.y);
-    const std::int64_t x1 = std::max(std::int64_t{from.x} + from.width, std::int64_t{target.x} + target.width);
-    const std::int64_t y1 = std::max(std::int64_t{from.y} + from.height, std::int64_t{target.y} + target.height);
+    const std::int64_t x1 =
+        std::max(std::int64_t{from.x} + from.width, std::int64_t{target.x} + target.width);
+    const std::int64_t y1 =
+        std::max(std::int64_t{from.y} + from.height, std::int64_t{target.y} + target.height);
     const QuadVertices quad = glyph_rect_quad(x0, y0, x1, y1, window_size_);
     gpu::write_buffer(queue, fade_resources_->vertex_buffer, 0, gpu::bytes_of(quad));
 }
@@ -229,16 +244,20 @@ void GlyphRenderer::render(WGPURenderPassEncoder pass, const ClockTime&) const {
         const std::uint64_t pair = std::uint64_t{fade_start_->fade_from} * count + *current_;
         if (pair >= glyph_set_->fade_bind_groups.size()) return;
         wgpuRenderPassEncoderSetPipeline(pass, fade_resources_->pipeline.get());
-        wgpuRenderPassEncoderSetVertexBuffer(pass, 0, fade_resources_->vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
-        wgpuRenderPassEncoderSetBindGroup(pass, 0, glyph_set_->fade_bind_groups[pair].get(), 0, nullptr);
+        wgpuRenderPassEncoderSetVertexBuffer(pass, 0, fade_resources_->vertex_buffer.get(), 0,
+                                             WGPU_WHOLE_SIZE);
+        wgpuRenderPassEncoderSetBindGroup(pass, 0, glyph_set_->fade_bind_groups[pair].get(), 0,
+                                          nullptr);
         const std::uint32_t offset = 0;
         wgpuRenderPassEncoderSetBindGroup(pass, 1, fade_resources_->bind_group.get(), 1, &offset);
         draw_quad_indices(pass);
         return;
     }
     if (*current_ >= count || *current_ >= vertex_buffers_.size()) return;
-    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, vertex_buffers_[*current_].get(), 0, WGPU_WHOLE_SIZE);
-    wgpuRenderPassEncoderSetBindGroup(pass, 0, glyph_set_->glyphs[*current_].texture.bind_group.get(), 0, nullptr);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, vertex_buffers_[*current_].get(), 0,
+                                         WGPU_WHOLE_SIZE);
+    wgpuRenderPassEncoderSetBindGroup(
+        pass, 0, glyph_set_->glyphs[*current_].texture.bind_group.get(), 0, nullptr);
     draw_quad_indices(pass);
 }
 
