@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "log/log.h"
-#include "renderer/svg/frame_interval.h"
 #include "timing.h"
 
 namespace vantorell {
@@ -81,9 +80,8 @@ std::optional<View::Instant> View::next_redraw() const {
 
 std::optional<View::Instant> View::loading_deadline() const {
     if (!pending_) return std::nullopt;
-    const auto last = pending_->last_loading_frame();
-    if (!last) return services_.now();
-    return *last + renderer::FRAME_INTERVAL;
+    if (const auto next = pending_->next_loading_frame()) return *next;
+    return services_.now();
 }
 
 void View::move_tick(Instant now) {

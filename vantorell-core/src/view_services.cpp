@@ -28,7 +28,7 @@ public:
         }
         return Failed{std::move(result.error)};
     }
-    std::optional<Instant> last_loading_frame() const override { return pending_.last_loading_frame(); }
+    std::optional<Instant> next_loading_frame() const override { return pending_.next_loading_frame(); }
 
 private:
     renderer::PendingSvgRenderer pending_;

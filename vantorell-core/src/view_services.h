@@ -38,8 +38,10 @@ public:
 
     // Never blocks; while nothing has arrived it may present a loading frame.
     virtual Poll poll() = 0;
-    // When the last loading frame was presented; nothing before the first.
-    virtual std::optional<Instant> last_loading_frame() const = 0;
+    // When the next loading frame is due: 16 ms after the last one presented, or after the
+    // last attempt that could not present (so a lost surface never makes the loop spin);
+    // nothing before the first attempt.
+    virtual std::optional<Instant> next_loading_frame() const = 0;
 };
 
 struct ViewServices {

@@ -294,7 +294,7 @@ TEST_F(AppTest, TheFirstRedrawEventShowsAWindowNotShownYet) {
 class AppIdleTest : public AppTest {};
 
 TEST_F(AppIdleTest, WhilePendingTheLoopSleepsUntilTheNextLoadingFrame) {
-    creation->pending->last_loading_frame = clocks().now;
+    creation->pending->next_loading_frame = clocks().now + milliseconds(16);
     App app = make_app();
     app.on_start(loop);
     ASSERT_TRUE(app.view()->is_pending());
@@ -302,7 +302,7 @@ TEST_F(AppIdleTest, WhilePendingTheLoopSleepsUntilTheNextLoadingFrame) {
 
     clocks().now += milliseconds(5);
     app.on_idle(loop);
-    EXPECT_EQ(loop.wake_up, creation->pending->last_loading_frame.value() + milliseconds(16));
+    EXPECT_EQ(loop.wake_up, creation->pending->next_loading_frame);
     EXPECT_EQ(loop.redraw_requests, requests) << "no redraw before the deadline";
 
     clocks().now += milliseconds(11);

@@ -71,7 +71,10 @@ public:
         if (!last_ || now >= *last_ + 16ms) last_ = now;
         return Pending{};
     }
-    std::optional<Instant> last_loading_frame() const override { return last_; }
+    std::optional<Instant> next_loading_frame() const override {
+        if (!last_) return std::nullopt;
+        return *last_ + 16ms;
+    }
 
 private:
     SDL_Window* window_;

@@ -40,7 +40,7 @@ private:
 // Answers each poll with the next scripted result; Pending once the script is used up.
 struct PendingScript {
     std::deque<PendingClockRenderer::Poll> results;
-    std::optional<Instant> last_loading_frame;
+    std::optional<Instant> next_loading_frame;
     int polls = 0;
 };
 
@@ -54,7 +54,7 @@ public:
         script_->results.pop_front();
         return next;
     }
-    std::optional<Instant> last_loading_frame() const override { return script_->last_loading_frame; }
+    std::optional<Instant> next_loading_frame() const override { return script_->next_loading_frame; }
 
 private:
     std::shared_ptr<PendingScript> script_;

@@ -145,11 +145,11 @@ TEST_F(ViewTest, AResizeWhilePendingReachesTheRendererOnceTheLastWins) {
     EXPECT_THAT(clock->resizes, ElementsAre(std::pair{1024u, 768u}, std::pair{300u, 200u}));
 }
 
-TEST_F(ViewTest, TheLoadingDeadlineFollowsTheLastLoadingFrame) {
+TEST_F(ViewTest, TheLoadingDeadlineIsThePendingRenderersNextLoadingFrame) {
     auto made = make_view();
     ASSERT_TRUE(made.ok());
-    EXPECT_EQ(made->loading_deadline(), clocks().now) << "no loading frame yet";
-    creation->pending->last_loading_frame = clocks().now - milliseconds(3);
+    EXPECT_EQ(made->loading_deadline(), clocks().now) << "no loading frame tried yet";
+    creation->pending->next_loading_frame = clocks().now + milliseconds(13);
     EXPECT_EQ(made->loading_deadline(), clocks().now + milliseconds(13));
     EXPECT_FALSE(made->next_redraw().has_value());
 
