@@ -21,7 +21,8 @@ View::View(ViewServices services, std::uint64_t period_ms)
 
 View::~View() = default;
 
-renderer::CreateResult<View> View::create(const ClockSource& source, std::shared_ptr<ClockWindow> window,
+renderer::CreateResult<View> View::create(const ClockSource& source,
+                                          std::shared_ptr<ClockWindow> window,
                                           const SettingsMap& settings, std::uint64_t period_ms,
                                           ViewServices services) {
     View view(std::move(services), period_ms);
@@ -112,7 +113,8 @@ void View::tick() {
     renderer_->render(time);
     if (!first_frame_done_) {
         first_frame_done_ = true;
-        log::info(kTarget, "First frame rendered {} after start", duration_text(services_.now() - created_));
+        log::info(kTarget, "First frame rendered {} after start",
+                  duration_text(services_.now() - created_));
     }
 }
 

@@ -50,7 +50,8 @@ struct ViewServices {
     std::function<renderer::CreateResult<std::unique_ptr<PendingClockRenderer>>(
         const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&)>
         create_clock_renderer;
-    std::function<renderer::CreateResult<std::unique_ptr<ClockRenderer>>(const std::shared_ptr<ClockWindow>&)>
+    std::function<renderer::CreateResult<std::unique_ptr<ClockRenderer>>(
+        const std::shared_ptr<ClockWindow>&)>
         create_message_renderer;
     std::function<Instant()> now;
     // Whole milliseconds since 1970-01-01T00:00:00Z by the wall clock (negative before).
