@@ -26,7 +26,7 @@ namespace {
 using namespace vantorell;
 using namespace std::chrono_literals;
 
-constexpr auto kSettle = 3s;    // start-up, preparation and the full-size background
+constexpr auto kSettle = 3s;  // start-up, preparation and the full-size background
 constexpr auto kMeasure = 10s;
 
 void run_idle(benchmark::State& state, ViewServices services) {
@@ -50,7 +50,9 @@ void run_idle(benchmark::State& state, ViewServices services) {
         std::thread probe([&] {
             const auto sleep = [&](auto duration) {
                 const auto end = std::chrono::steady_clock::now() + duration;
-                while (running && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+                while (running && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(50ms);
+                }
             };
             sleep(kSettle);
             const IdleCounter counter(main_thread);
@@ -68,7 +70,8 @@ void run_idle(benchmark::State& state, ViewServices services) {
             return;
         }
         state.SetIterationTime(figures.seconds);
-        state.counters["loop_wakeups_per_s"] = figures.seconds > 0 ? loop_sleeps / figures.seconds : 0.0;
+        state.counters["loop_wakeups_per_s"] =
+            figures.seconds > 0 ? loop_sleeps / figures.seconds : 0.0;
         state.counters["thread_sleeps_per_s"] = figures.wakeups_per_second();
         state.counters["cpu_percent"] = figures.cpu_percent();
     }
@@ -79,8 +82,9 @@ void BM_IdleClock(benchmark::State& state) { run_idle(state, ViewServices::syste
 // The floor: the loop ticking once a second with nothing to draw but a copied picture.
 void BM_IdleMessageScreen(benchmark::State& state) {
     ViewServices services = ViewServices::system();
-    services.create_clock_renderer = [](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&)
-        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+    services.create_clock_renderer =
+        [](const ClockSource&, const std::shared_ptr<ClockWindow>&,
+           const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         return renderer::CreateError::no_gpu("measuring the message screen");
     };
     run_idle(state, std::move(services));
