@@ -4,7 +4,9 @@
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace vantorell::end_to_end {
@@ -16,7 +18,12 @@ int ignore_error(Display*, XErrorEvent*) { return 0; }
 
 std::optional<XDisplay> XDisplay::open() {
     if (!std::getenv("DISPLAY")) return std::nullopt;
-    Display* display = XOpenDisplay(nullptr);
+    // A server busy with the connections of a program that just ended may turn one away.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 20 && !display; ++attempt) {
+        display = XOpenDisplay(nullptr);
+        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (!display) return std::nullopt;
     XSetErrorHandler(ignore_error);  // windows of the program may go at any time
     return XDisplay(display);
