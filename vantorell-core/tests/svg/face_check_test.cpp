@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "assets/brimcove_svg.h"
@@ -27,7 +28,9 @@ constexpr const char* ABORTING_FACE = R"svg(
 </svg>)svg";
 
 TEST(FaceCheck, AFaceThatAbortsTheLibraryIsRefusedAndTheProgramGoesOn) {
-    const auto checked = check_face_drawing(ABORTING_FACE, FaceDrawingPlan{{}, {"hand"}, {}, {}});
+    // A generous limit: on a loaded machine the child may need seconds before it aborts.
+    const auto checked = check_face_drawing(ABORTING_FACE, FaceDrawingPlan{{}, {"hand"}, {}, {}},
+                                            std::chrono::seconds(60));
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error(),
               "the SVG library stopped while drawing the face: the whole drawing (SIGABRT)");
