@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "clock_source.h"
 #include "log/capture.h"
@@ -19,6 +20,7 @@
 #include "renderer/svg/face_metadata.h"
 #include "renderer/svg/face_text.h"
 #include "renderer/svg/pending_svg_renderer.h"
+#include "renderer/svg/renderer_services.h"
 #include "renderer/svg/svg_clock_renderer.h"
 
 namespace vantorell::renderer {
@@ -188,6 +190,23 @@ TEST(RendererCreationTest, ClearColourFromTheBackground) {
     EXPECT_EQ(colour.g, 0.2);
     EXPECT_EQ(colour.b, 0.0);
     EXPECT_EQ(colour.a, 1.0);
+}
+
+class RefusingSpawner final : public WorkerSpawner {
+public:
+    void spawn(std::string_view, WorkerJob) override {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+};
+
+TEST(WorkerStartDeathTest, AThreadThatCannotStartEndsTheProgramWithAnErrorLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ExitOnFailureSpawner spawner(std::make_shared<RefusingSpawner>());
+            spawner.spawn("restyle", [] {});
+        },
+        ::testing::ExitedWithCode(1), "Failed to start the restyle thread: ");
 }
 
 }  // namespace

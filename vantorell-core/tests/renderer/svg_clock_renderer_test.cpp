@@ -263,6 +263,30 @@ TEST_F(SvgClockTest, AResizedClockDrawsItsHandsForTheNewSize) {
     EXPECT_TRUE(near_colour(pixels.at(20, 50), Rgba{0, 0, 0, 255}, 0));
 }
 
+TEST_F(SvgClockTest, APreviewThatCannotBeDrawnOnResizeKeepsTheOldBackgroundAndWarns) {
+    SvgClockRenderer& renderer = make_renderer(hand_face("$hour * 30"));
+    renderer.render(at(3, 0, 0));
+    const WGPUTexture before = state().background.texture.get();
+    const_cast<SvgClockRenderer::State&>(state()).background_svg = "<svg";
+    renderer.resize(120, 120);
+    EXPECT_EQ(state().background.texture.get(), before);
+    EXPECT_THAT(messages(log::Level::Warn),
+                Contains(StartsWith("The background keeps its old image: ")));
+    renderer.render(at(3, 0, 0));
+    EXPECT_TRUE(near_colour(frame().at(90, 60), kRed, 2)) << describe(frame().at(90, 60));
+}
+
+TEST_F(SvgClockTest, TheOldFrameTakesTheSurfaceTexturesSizeNotAConfiguredZero) {
+    SvgClockRenderer& renderer = make_renderer(colour_face(" fade=\"1000\""), 0, 40);
+    EXPECT_EQ(state().config.width, 0u);
+    take_blue_look(renderer, *spawner_);
+    ASSERT_TRUE(state().crossfade.has_value());
+    ASSERT_TRUE(state().crossfade->old_frame.has_value());
+    EXPECT_EQ(state().crossfade->old_frame->width, 1u);
+    EXPECT_EQ(state().crossfade->old_frame->height, 40u);
+    EXPECT_THAT(gpu_errors(), IsEmpty());
+}
+
 // Hands out the offscreen texture with the status the test sets.
 class StatusSurface final : public RenderSurface {
 public:

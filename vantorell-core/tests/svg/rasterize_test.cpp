@@ -280,6 +280,18 @@ TEST(RasterizeElement, MetadataDoesNotCaptureTheDrawingsIds) {
     EXPECT_EQ(pixel(*pixmap, 5, 5), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
 }
 
+TEST(BoundingBox, ShapesAnEntityWritesBesideTextAndMetadataStay) {
+    const std::string svg =
+        "<!DOCTYPE svg [ <!ENTITY parts \"<text>1</text><vantorell><rotate id='dot' "
+        "value='0'/></vantorell><rect id='dot' x='2' y='2' width='4' height='4'/>\"> ]>" +
+        drawing("&parts;");
+    for (auto parse : {&parse_svg, &parse_svg_without_fonts}) {
+        const auto tree = parse(svg);
+        ASSERT_TRUE(tree.ok()) << tree.error();
+        expect_box(*tree, "dot", {2, 2, 6, 6}, 0.01f);
+    }
+}
+
 TEST(BoundingBox, TightForRotatedClippedAndStrokedGroups) {
     const RenderTree tree = parsed(drawing(
         "<defs><clipPath id='c'><rect width='50' height='50'/></clipPath></defs>"
