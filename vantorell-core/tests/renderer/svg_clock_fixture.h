@@ -82,8 +82,9 @@ protected:
             .pipelines = std::make_shared<const ClockPipelines>(
                 create_pipelines(gpu().device, config.format)),
         };
-        return start_pending_renderer(std::move(*look), std::move(objects),
-                                      RendererServices{spawner_, clock_});
+        return start_pending_renderer(
+            std::move(*look), std::move(objects),
+            RendererServices{threads_ ? threads_ : spawner_, steady_ ? steady_ : clock_});
     }
 
     // The running renderer: the start-up job run and taken in.
@@ -114,6 +115,10 @@ protected:
     std::shared_ptr<TestSpawner> spawner_ =
         std::make_shared<TestSpawner>(TestSpawner::Mode::OnDemand);
     std::shared_ptr<TestClock> clock_ = std::make_shared<TestClock>(Instant(std::chrono::hours(1)));
+    // When set, renderers read this clock instead of clock_ and start their jobs here
+    // instead of spawner_.
+    std::shared_ptr<const MonotonicClock> steady_;
+    std::shared_ptr<WorkerSpawner> threads_;
     std::unique_ptr<log::LogCapture> capture_;
     std::optional<PendingSvgRenderer> pending_;
     std::unique_ptr<SvgClockRenderer> renderer_;
