@@ -1,8 +1,10 @@
 // How much a shown clock costs while nothing changes but the time: the event loop with the
 // built-in face (or the message screen) full screen on the X display for a while, counting
-// the main thread's wake-ups per second and the whole process's CPU use in percent of one
-// core. Targets: at most 3 wake-ups per second and 3 % of a core at 1280 x 800. Run under
-// the test display with the software driver (scripts/test-env, start_test_display).
+// the loop's wake-ups per second, every sleep of the main thread per second (the loop's,
+// and the waits inside a frame for the driver and the X server), and the whole process's
+// CPU use in percent of one core. Targets: at most 3 wake-ups per second and 3 % of a core
+// at 1280 x 800. Run under the test display with the software driver (scripts/test-env,
+// start_test_display).
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +26,7 @@ namespace {
 using namespace vantorell;
 using namespace std::chrono_literals;
 
-constexpr auto kSettle = 3s;    // start-up, preparation and the full-size background
+constexpr auto kSettle = 3s;  // start-up, preparation and the full-size background
 constexpr auto kMeasure = 10s;
 
 void run_idle(benchmark::State& state, ViewServices services) {
@@ -42,17 +44,22 @@ void run_idle(benchmark::State& state, ViewServices services) {
                                   std::move(services));
         app.set_fullscreen(true);
         IdleFigures figures;
+        std::uint64_t loop_sleeps = 0;
         const int main_thread = IdleCounter::current_thread();
         std::atomic<bool> running{true};
         std::thread probe([&] {
             const auto sleep = [&](auto duration) {
                 const auto end = std::chrono::steady_clock::now() + duration;
-                while (running && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+                while (running && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(50ms);
+                }
             };
             sleep(kSettle);
             const IdleCounter counter(main_thread);
+            const std::uint64_t first_sleeps = loop->sleeps();
             sleep(kMeasure);
             figures = counter.figures();
+            loop_sleeps = loop->sleeps() - first_sleeps;
             if (running) kill(getpid(), SIGTERM);
         });
         auto result = loop->run(app);
@@ -63,7 +70,9 @@ void run_idle(benchmark::State& state, ViewServices services) {
             return;
         }
         state.SetIterationTime(figures.seconds);
-        state.counters["wakeups_per_s"] = figures.wakeups_per_second();
+        state.counters["loop_wakeups_per_s"] =
+            figures.seconds > 0 ? loop_sleeps / figures.seconds : 0.0;
+        state.counters["thread_sleeps_per_s"] = figures.wakeups_per_second();
         state.counters["cpu_percent"] = figures.cpu_percent();
     }
 }
@@ -73,8 +82,9 @@ void BM_IdleClock(benchmark::State& state) { run_idle(state, ViewServices::syste
 // The floor: the loop ticking once a second with nothing to draw but a copied picture.
 void BM_IdleMessageScreen(benchmark::State& state) {
     ViewServices services = ViewServices::system();
-    services.create_clock_renderer = [](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&)
-        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+    services.create_clock_renderer =
+        [](const ClockSource&, const std::shared_ptr<ClockWindow>&,
+           const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         return renderer::CreateError::no_gpu("measuring the message screen");
     };
     run_idle(state, std::move(services));

@@ -28,14 +28,16 @@ App::App(ClockSource source, std::uint64_t update_interval_ms, ViewServices serv
 
 App::~App() = default;
 
-Result<App> App::from_path(std::string path, std::uint64_t update_interval_ms, ViewServices services) {
+Result<App> App::from_path(std::string path, std::uint64_t update_interval_ms,
+                           ViewServices services) {
     auto source = ClockSource::from_path(std::move(path));
     if (!source.ok()) return std::move(source).take_error();
     log_interval(update_interval_ms);
     return App(std::move(*source), update_interval_ms, std::move(services));
 }
 
-App App::from_bytes(std::vector<std::uint8_t> bytes, std::uint64_t update_interval_ms, ViewServices services) {
+App App::from_bytes(std::vector<std::uint8_t> bytes, std::uint64_t update_interval_ms,
+                    ViewServices services) {
     ClockSource source = ClockSource::from_bytes(std::move(bytes));
     log_interval(update_interval_ms);
     return App(std::move(source), update_interval_ms, std::move(services));
@@ -50,8 +52,9 @@ void App::on_start(EventLoopControl& loop) {
     attributes.visible = false;
     if (preview_parent_ && preview_parent_->window != 0) {
         attributes.parent = preview_parent_->window;
-        attributes.physical_size = WindowSize{static_cast<std::uint32_t>(std::max(preview_parent_->width, 1)),
-                                              static_cast<std::uint32_t>(std::max(preview_parent_->height, 1))};
+        attributes.physical_size =
+            WindowSize{static_cast<std::uint32_t>(std::max(preview_parent_->width, 1)),
+                       static_cast<std::uint32_t>(std::max(preview_parent_->height, 1))};
         attributes.position = std::pair{0, 0};
         attributes.decorations = false;
     }
@@ -95,7 +98,8 @@ void App::on_window_event(EventLoopControl& loop, const WindowEvent& event) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, WindowResized>) {
                 if (view_) view_->resize(e.width, e.height);
-            } else if constexpr (std::is_same_v<E, WindowCloseRequested> || std::is_same_v<E, WindowDestroyed>) {
+            } else if constexpr (std::is_same_v<E, WindowCloseRequested> ||
+                                 std::is_same_v<E, WindowDestroyed>) {
                 log::info(kTarget, "Window closed");
                 loop.exit();
             } else if constexpr (std::is_same_v<E, KeyboardInput>) {
@@ -104,8 +108,11 @@ void App::on_window_event(EventLoopControl& loop, const WindowEvent& event) {
                 if (!exit_on_input_) return;
                 if (!cursor_origin_) cursor_origin_ = std::pair{e.x, e.y};
                 const auto [ox, oy] = *cursor_origin_;
-                if (std::hypot(e.x - ox, e.y - oy) > EXIT_MOUSE_DISTANCE) exit_for(loop, "mouse moved");
-            } else if constexpr (std::is_same_v<E, MouseWheel> || std::is_same_v<E, MouseButtonInput> ||
+                if (std::hypot(e.x - ox, e.y - oy) > EXIT_MOUSE_DISTANCE) {
+                    exit_for(loop, "mouse moved");
+                }
+            } else if constexpr (std::is_same_v<E, MouseWheel> ||
+                                 std::is_same_v<E, MouseButtonInput> ||
                                  std::is_same_v<E, TouchInput>) {
                 if (exit_on_input_) exit_for(loop, "mouse or touch input");
             } else if constexpr (std::is_same_v<E, WindowExposed>) {

@@ -1,6 +1,7 @@
 #include "event_loop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -31,7 +32,9 @@ using Instant = std::chrono::steady_clock::time_point;
 Display* sdl_display(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
     return info.info.x11.display;
 }
 
@@ -77,6 +80,8 @@ struct EventLoop::State final : EventLoopControl {
     std::optional<WindowSize> last_size;
     std::optional<ProcessXErrorHandler> x_errors;
     std::optional<CloseSignals> signals;
+    // Read by other threads that measure the loop.
+    std::atomic<std::uint64_t> sleeps{0};
 
     void exit() override { exit_requested = true; }
     void fail(std::string error) override {
@@ -96,7 +101,8 @@ struct EventLoop::State final : EventLoopControl {
     void wait(int timeout_ms);
 };
 
-Result<std::shared_ptr<AppWindow>> EventLoop::State::create_window(const WindowAttributes& attributes) {
+Result<std::shared_ptr<AppWindow>> EventLoop::State::create_window(
+    const WindowAttributes& attributes) {
     std::shared_ptr<SdlClockWindow> made;
     if (attributes.parent) {
         const WindowSize size = attributes.physical_size.value_or(WindowSize{800, 600});
@@ -108,7 +114,8 @@ Result<std::shared_ptr<AppWindow>> EventLoop::State::create_window(const WindowA
         // SDL selects nothing on a window it did not make: it should see the child's
         // exposures and mapping, never its input.
         if (Display* display = sdl_display(window)) {
-            XSelectInput(display, made->preview_child()->window(), ExposureMask | StructureNotifyMask);
+            XSelectInput(display, made->preview_child()->window(),
+                         ExposureMask | StructureNotifyMask);
             XFlush(display);
         }
     } else {
@@ -133,7 +140,8 @@ CursorMoved EventLoop::State::pointer_on_screen() {
         int x = 0;
         int y = 0;
         unsigned int buttons = 0;
-        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &buttons)) {
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x,
+                          &y, &buttons)) {
             return CursorMoved{static_cast<double>(root_x), static_cast<double>(root_y)};
         }
     }
@@ -279,19 +287,26 @@ Result<void> EventLoop::run(App& app) {
         int timeout = -1;
         if (loop.wake_up) {
             const auto remaining = *loop.wake_up - std::chrono::steady_clock::now();
-            const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+            const auto milliseconds =
+                std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
             // A wake-up that has come delivers its redraw, never a wait of 0 ms.
             if (milliseconds <= 0) {
                 loop.redraw_requested = true;
                 continue;
             }
-            timeout = static_cast<int>(std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
+            timeout = static_cast<int>(
+                std::min<long long>(milliseconds, std::numeric_limits<int>::max()));
         }
+        loop.sleeps.fetch_add(1, std::memory_order_relaxed);
         loop.wait(timeout);
-        if (loop.wake_up && std::chrono::steady_clock::now() >= *loop.wake_up) loop.redraw_requested = true;
+        if (loop.wake_up && std::chrono::steady_clock::now() >= *loop.wake_up) {
+            loop.redraw_requested = true;
+        }
     }
     if (loop.failure) return make_error(*loop.failure);
     return {};
 }
+
+std::uint64_t EventLoop::sleeps() const { return state_->sleeps.load(std::memory_order_relaxed); }
 
 }  // namespace vantorell

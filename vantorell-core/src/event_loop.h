@@ -4,6 +4,7 @@
 // delivers a pending redraw, then sleeps until the next wake-up. SIGTERM and SIGINT
 // arrive as a close request, and so does the destruction of a preview's host window.
 
+#include <cstdint>
 #include <memory>
 
 #include "app.h"
@@ -18,6 +19,8 @@ public:
 
     // Runs until the App asks to exit. Fails only when the loop itself cannot go on.
     Result<void> run(App& app);
+    // How often the loop has gone to sleep until its next wake-up; any thread may ask.
+    std::uint64_t sleeps() const;
 
     EventLoop(EventLoop&&) noexcept;
     EventLoop& operator=(EventLoop&&) noexcept;

@@ -24,7 +24,8 @@ public:
     virtual void wait_until(Instant instant) = 0;
     // A redraw event for the window arrives after the events waiting now.
     virtual void request_redraw() = 0;
-    virtual Result<std::shared_ptr<AppWindow>> create_window(const WindowAttributes& attributes) = 0;
+    virtual Result<std::shared_ptr<AppWindow>> create_window(
+        const WindowAttributes& attributes) = 0;
 };
 
 }  // namespace vantorell

@@ -43,7 +43,8 @@ IdleCounter::IdleCounter(int thread)
 
 IdleFigures IdleCounter::figures() const {
     IdleFigures figures;
-    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    figures.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     figures.wakeups = thread_switches(thread_) - start_switches_;
     figures.cpu_seconds = process_cpu_seconds() - start_cpu_;
     return figures;

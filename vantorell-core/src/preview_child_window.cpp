@@ -19,7 +19,8 @@ unsigned int side(std::uint32_t value) {
 
 }  // namespace
 
-Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint64_t parent, WindowSize size) {
+Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint64_t parent,
+                                                                       WindowSize size) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return make_error("cannot connect to the X server");
     if (parent > std::numeric_limits<std::uint32_t>::max()) {
@@ -33,9 +34,9 @@ Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint
         XSetWindowAttributes attributes{};
         attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
         attributes.event_mask = 0;
-        child = XCreateWindow(display, static_cast<Window>(parent), 0, 0, side(size.width), side(size.height), 0,
-                              CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                              &attributes);
+        child = XCreateWindow(display, static_cast<Window>(parent), 0, 0, side(size.width),
+                              side(size.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWBackPixel | CWEventMask, &attributes);
         if (child != 0) {
             XSelectInput(display, static_cast<Window>(parent), StructureNotifyMask);
             XSelectInput(display, child, StructureNotifyMask);
@@ -63,7 +64,8 @@ bool PreviewChildWindow::host_destroyed() {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == DestroyNotify &&
-            (event.xdestroywindow.window == static_cast<Window>(parent_) || event.xdestroywindow.window == window_)) {
+            (event.xdestroywindow.window == static_cast<Window>(parent_) ||
+             event.xdestroywindow.window == window_)) {
             host_destroyed_ = true;
         }
     }

@@ -14,7 +14,8 @@ namespace vantorell {
 class PreviewChildWindow {
 public:
     // Fails (never through Xlib's default handler) when the host's window is gone.
-    static Result<std::unique_ptr<PreviewChildWindow>> create(std::uint64_t parent, WindowSize size);
+    static Result<std::unique_ptr<PreviewChildWindow>> create(std::uint64_t parent,
+                                                              WindowSize size);
     // Destroys the child (quietly when the host took it along), then closes the connection.
     ~PreviewChildWindow();
     PreviewChildWindow(const PreviewChildWindow&) = delete;

@@ -42,7 +42,8 @@ void SdlClockWindow::show() {
 
 Result<NativeWindowHandle> SdlClockWindow::window_handle() const {
     if (std::this_thread::get_id() != owner_) {
-        return make_error("the window handle is only available on the thread that created the window");
+        return make_error(
+            "the window handle is only available on the thread that created the window");
     }
     auto info = x11_info(window_);
     if (!info.ok()) return std::move(info).take_error();
@@ -59,7 +60,8 @@ WindowSize SdlClockWindow::inner_size() const {
     int width = 0;
     int height = 0;
     SDL_GetWindowSizeInPixels(window_, &width, &height);
-    return WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+    return WindowSize{static_cast<std::uint32_t>(std::max(width, 0)),
+                      static_cast<std::uint32_t>(std::max(height, 0))};
 }
 
 double SdlClockWindow::scale_factor() const {

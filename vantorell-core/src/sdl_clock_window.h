@@ -16,7 +16,8 @@ class SdlClockWindow final : public AppWindow {
 public:
     // Takes over the window (destroyed with this object); call on the thread that made it.
     // A preview's child window is destroyed after the SDL window that took it over.
-    explicit SdlClockWindow(SDL_Window* window, std::unique_ptr<PreviewChildWindow> child = nullptr);
+    explicit SdlClockWindow(SDL_Window* window,
+                            std::unique_ptr<PreviewChildWindow> child = nullptr);
     ~SdlClockWindow() override;
     SdlClockWindow(const SdlClockWindow&) = delete;
     SdlClockWindow& operator=(const SdlClockWindow&) = delete;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "log/log.h"
-#include "renderer/svg/frame_interval.h"
 #include "timing.h"
 
 namespace vantorell {
@@ -22,7 +21,8 @@ View::View(ViewServices services, std::uint64_t period_ms)
 
 View::~View() = default;
 
-renderer::CreateResult<View> View::create(const ClockSource& source, std::shared_ptr<ClockWindow> window,
+renderer::CreateResult<View> View::create(const ClockSource& source,
+                                          std::shared_ptr<ClockWindow> window,
                                           const SettingsMap& settings, std::uint64_t period_ms,
                                           ViewServices services) {
     View view(std::move(services), period_ms);
@@ -81,9 +81,8 @@ std::optional<View::Instant> View::next_redraw() const {
 
 std::optional<View::Instant> View::loading_deadline() const {
     if (!pending_) return std::nullopt;
-    const auto last = pending_->last_loading_frame();
-    if (!last) return services_.now();
-    return *last + renderer::FRAME_INTERVAL;
+    if (const auto next = pending_->next_loading_frame()) return *next;
+    return services_.now();
 }
 
 void View::move_tick(Instant now) {
@@ -114,7 +113,8 @@ void View::tick() {
     renderer_->render(time);
     if (!first_frame_done_) {
         first_frame_done_ = true;
-        log::info(kTarget, "First frame rendered {} after start", duration_text(services_.now() - created_));
+        log::info(kTarget, "First frame rendered {} after start",
+                  duration_text(services_.now() - created_));
     }
 }
 

@@ -28,7 +28,8 @@ public:
 
     // NoGpu falls back to the message screen; Fatal (or a message screen that cannot be
     // made) fails.
-    static renderer::CreateResult<View> create(const ClockSource& source, std::shared_ptr<ClockWindow> window,
+    static renderer::CreateResult<View> create(const ClockSource& source,
+                                               std::shared_ptr<ClockWindow> window,
                                                const SettingsMap& settings, std::uint64_t period_ms,
                                                ViewServices services = ViewServices::system());
 

@@ -28,7 +28,9 @@ public:
         }
         return Failed{std::move(result.error)};
     }
-    std::optional<Instant> last_loading_frame() const override { return pending_.last_loading_frame(); }
+    std::optional<Instant> next_loading_frame() const override {
+        return pending_.next_loading_frame();
+    }
 
 private:
     renderer::PendingSvgRenderer pending_;
@@ -38,18 +40,21 @@ private:
 
 ViewServices ViewServices::system() {
     ViewServices services;
-    services.create_clock_renderer = [](const ClockSource& source, const std::shared_ptr<ClockWindow>& window,
+    services.create_clock_renderer = [](const ClockSource& source,
+                                        const std::shared_ptr<ClockWindow>& window,
                                         const SettingsMap& settings)
         -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         auto pending = renderer::SvgClockRenderer::create(source, window, settings);
         if (!pending.ok()) return std::move(pending).take_error();
-        return std::unique_ptr<PendingClockRenderer>(std::make_unique<PendingSvg>(std::move(*pending)));
+        return std::unique_ptr<PendingClockRenderer>(
+            std::make_unique<PendingSvg>(std::move(*pending)));
     };
-    services.create_message_renderer =
-        [](const std::shared_ptr<ClockWindow>& window) -> renderer::CreateResult<std::unique_ptr<ClockRenderer>> {
+    services.create_message_renderer = [](const std::shared_ptr<ClockWindow>& window)
+        -> renderer::CreateResult<std::unique_ptr<ClockRenderer>> {
         auto message = renderer::MessageRenderer::create(
             window, std::string(renderer::MESSAGE_TITLE),
-            std::vector<std::string>(renderer::MESSAGE_LINES.begin(), renderer::MESSAGE_LINES.end()));
+            std::vector<std::string>(renderer::MESSAGE_LINES.begin(),
+                                     renderer::MESSAGE_LINES.end()));
         if (!message.ok()) return std::move(message).take_error();
         return std::unique_ptr<ClockRenderer>(std::move(*message));
     };

@@ -38,8 +38,10 @@ public:
 
     // Never blocks; while nothing has arrived it may present a loading frame.
     virtual Poll poll() = 0;
-    // When the last loading frame was presented; nothing before the first.
-    virtual std::optional<Instant> last_loading_frame() const = 0;
+    // When the next loading frame is due: 16 ms after the last one presented, or after the
+    // last attempt that could not present (so a lost surface never makes the loop spin);
+    // nothing before the first attempt.
+    virtual std::optional<Instant> next_loading_frame() const = 0;
 };
 
 struct ViewServices {
@@ -48,7 +50,8 @@ struct ViewServices {
     std::function<renderer::CreateResult<std::unique_ptr<PendingClockRenderer>>(
         const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&)>
         create_clock_renderer;
-    std::function<renderer::CreateResult<std::unique_ptr<ClockRenderer>>(const std::shared_ptr<ClockWindow>&)>
+    std::function<renderer::CreateResult<std::unique_ptr<ClockRenderer>>(
+        const std::shared_ptr<ClockWindow>&)>
         create_message_renderer;
     std::function<Instant()> now;
     // Whole milliseconds since 1970-01-01T00:00:00Z by the wall clock (negative before).

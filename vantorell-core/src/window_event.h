@@ -34,8 +34,8 @@ struct TouchInput {};
 struct RedrawRequested {};
 struct OtherWindowEvent {};
 
-using WindowEvent = std::variant<WindowResized, WindowCloseRequested, WindowDestroyed, WindowExposed,
-                                 KeyboardInput, CursorMoved, MouseWheel, MouseButtonInput, TouchInput,
-                                 RedrawRequested, OtherWindowEvent>;
+using WindowEvent = std::variant<WindowResized, WindowCloseRequested, WindowDestroyed,
+                                 WindowExposed, KeyboardInput, CursorMoved, MouseWheel,
+                                 MouseButtonInput, TouchInput, RedrawRequested, OtherWindowEvent>;
 
 }  // namespace vantorell

@@ -14,7 +14,8 @@ int log_and_go_on(Display* display, XErrorEvent* event) {
     if (log::enabled(log::Level::Debug, kTarget)) {
         char text[256] = {};
         XGetErrorText(display, event->error_code, text, sizeof text);
-        log::debug(kTarget, "X error ignored: {} (X request {})", text, static_cast<int>(event->request_code));
+        log::debug(kTarget, "X error ignored: {} (X request {})", text,
+                   static_cast<int>(event->request_code));
     }
     return 0;
 }
@@ -26,6 +27,8 @@ using Handler = int (*)(Display*, XErrorEvent*);
 ProcessXErrorHandler::ProcessXErrorHandler()
     : previous_(reinterpret_cast<void*>(XSetErrorHandler(log_and_go_on))) {}
 
-ProcessXErrorHandler::~ProcessXErrorHandler() { XSetErrorHandler(reinterpret_cast<Handler>(previous_)); }
+ProcessXErrorHandler::~ProcessXErrorHandler() {
+    XSetErrorHandler(reinterpret_cast<Handler>(previous_));
+}
 
 }  // namespace vantorell

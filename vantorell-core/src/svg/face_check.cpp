@@ -30,7 +30,8 @@ constexpr int DIGITS = 10;
 // Each step's label ends with a NUL, which no id can hold.
 constexpr char LABEL_END = '\0';
 constexpr std::string_view WARM_UP_SVG =
-    "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'><rect width='1' height='1'/></svg>";
+    "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'>"
+    "<rect width='1' height='1'/></svg>";
 
 // The child's side: tells the parent what it is about to draw, so that a crash names it.
 class Progress {

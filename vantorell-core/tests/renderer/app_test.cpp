@@ -10,10 +10,10 @@
 namespace vantorell::testing {
 namespace {
 
+using renderer::CreateError;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
-using renderer::CreateError;
 
 class FakeAppWindow final : public AppWindow {
 public:
@@ -49,7 +49,9 @@ public:
 
 class AppTest : public ::testing::Test {
 protected:
-    App make_app() { return App::from_bytes({'<', 's', 'v', 'g', '/', '>'}, 1000, fake_services(creation)); }
+    App make_app() {
+        return App::from_bytes({'<', 's', 'v', 'g', '/', '>'}, 1000, fake_services(creation));
+    }
     // An App whose renderer was ready at the first redraw of its start.
     App started_app() {
         creation->pending->results.push_back(ready(clock));
@@ -72,9 +74,12 @@ TEST_F(AppTest, ConstructionLogsTheFormatAndTheInterval) {
     ASSERT_TRUE(from_path.ok());
     auto refused = App::from_path("faces/clock.txt", 1000, fake_services(creation));
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "Unsupported file format: faces/clock.txt. Supported: .svg, .swf, .json");
-    EXPECT_THAT(infos(), ElementsAre("Detected format: SVG Clock (metadata-driven)", "Update interval: 1000 ms", "",
-                                     "Detected format: Lottie JSON Animation", "Update interval: 250 ms", ""));
+    EXPECT_EQ(refused.error(),
+              "Unsupported file format: faces/clock.txt. Supported: .svg, .swf, .json");
+    EXPECT_THAT(
+        infos(),
+        ElementsAre("Detected format: SVG Clock (metadata-driven)", "Update interval: 1000 ms", "",
+                    "Detected format: Lottie JSON Animation", "Update interval: 250 ms", ""));
     for (const auto& record : capture.records()) {
         if (!record.message.starts_with("Detected")) {
             EXPECT_EQ(record.target, "vantorell_core::app");
@@ -113,9 +118,11 @@ TEST_F(AppTest, StartMakesAHiddenWindowDrawsThenShowsIt) {
     EXPECT_EQ(clock->frames.size(), 2u);
     EXPECT_EQ(loop.window->shows, 1);
 
-    EXPECT_THAT(infos(), ElementsAre("Detected format: SVG Clock (metadata-driven)", "Update interval: 1000 ms", "",
+    EXPECT_THAT(infos(), ElementsAre("Detected format: SVG Clock (metadata-driven)",
+                                     "Update interval: 1000 ms", "",
                                      MatchesRegex("Resume: window creation took .*"),
-                                     MatchesRegex("Resume: renderer setup took .*"), MatchesRegex("Resume: total .*"),
+                                     MatchesRegex("Resume: renderer setup took .*"),
+                                     MatchesRegex("Resume: total .*"),
                                      MatchesRegex("First frame rendered .* after start")));
 
     // A second start (after a suspension) does nothing.
@@ -151,7 +158,9 @@ TEST_F(AppTest, AWindowThatCannotBeMadeEndsTheProgramWithAnError) {
     loop.window_error = "the host window 123 cannot be used: BadWindow";
     App app = make_app();
     app.on_start(loop);
-    EXPECT_THAT(loop.failures, ElementsAre("Failed to create the window: the host window 123 cannot be used: BadWindow"));
+    EXPECT_THAT(
+        loop.failures,
+        ElementsAre("Failed to create the window: the host window 123 cannot be used: BadWindow"));
     EXPECT_EQ(creation->clock_creations, 0);
     EXPECT_FALSE(app.has_window());
 }
@@ -191,13 +200,24 @@ struct InputCase {
 TEST_F(AppTest, ExitOnInput) {
     const InputCase cases[] = {
         {"the first motion sets the origin", true, {CursorMoved{500, 400}}, -1, nullptr},
-        {"exactly 10 pixels stays", true, {CursorMoved{0, 0}, CursorMoved{6, 8}, CursorMoved{-10, 0}}, -1, nullptr},
+        {"exactly 10 pixels stays",
+         true,
+         {CursorMoved{0, 0}, CursorMoved{6, 8}, CursorMoved{-10, 0}},
+         -1,
+         nullptr},
         {"10.01 pixels exits", true, {CursorMoved{0, 0}, CursorMoved{10.01, 0}}, 1, "mouse moved"},
-        {"small moves add up from the first position", true,
-         {CursorMoved{100, 100}, CursorMoved{104, 100}, CursorMoved{108, 100}, CursorMoved{110.5, 100}}, 3,
+        {"small moves add up from the first position",
+         true,
+         {CursorMoved{100, 100}, CursorMoved{104, 100}, CursorMoved{108, 100},
+          CursorMoved{110.5, 100}},
+         3,
          "mouse moved"},
-        {"moving back and forth does not add up", true,
-         {CursorMoved{100, 100}, CursorMoved{109, 100}, CursorMoved{100, 100}, CursorMoved{109, 100}}, -1, nullptr},
+        {"moving back and forth does not add up",
+         true,
+         {CursorMoved{100, 100}, CursorMoved{109, 100}, CursorMoved{100, 100},
+          CursorMoved{109, 100}},
+         -1,
+         nullptr},
         {"a key press", true, {KeyboardInput{true}}, 0, "key pressed"},
         {"a key release alone", true, {KeyboardInput{false}}, -1, nullptr},
         {"a button press", true, {MouseButtonInput{true}}, 0, "mouse or touch input"},
@@ -205,10 +225,12 @@ TEST_F(AppTest, ExitOnInput) {
         {"the wheel", true, {MouseWheel{}}, 0, "mouse or touch input"},
         {"a touch", true, {TouchInput{}}, 0, "mouse or touch input"},
         {"other events", true, {OtherWindowEvent{}, WindowResized{640, 480}}, -1, nullptr},
-        {"without the flag nothing exits", false,
-         {CursorMoved{0, 0}, CursorMoved{500, 500}, KeyboardInput{true}, MouseButtonInput{true}, MouseWheel{},
-          TouchInput{}},
-         -1, nullptr},
+        {"without the flag nothing exits",
+         false,
+         {CursorMoved{0, 0}, CursorMoved{500, 500}, KeyboardInput{true}, MouseButtonInput{true},
+          MouseWheel{}, TouchInput{}},
+         -1,
+         nullptr},
     };
     for (const InputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +262,8 @@ TEST_F(AppTest, CursorMovesWithoutTheFlagSetNoOrigin) {
 }
 
 TEST_F(AppTest, CloseDestroyAndSignalsEndNormally) {
-    for (const WindowEvent& event : {WindowEvent{WindowCloseRequested{}}, WindowEvent{WindowDestroyed{}}}) {
+    for (const WindowEvent& event :
+         {WindowEvent{WindowCloseRequested{}}, WindowEvent{WindowDestroyed{}}}) {
         loop = FakeLoop{};
         App app = make_app();
         capture.clear();
@@ -272,7 +295,8 @@ TEST_F(AppTest, AnExposedWindowIsDrawnAgain) {
 
 TEST_F(AppTest, AFailedRedrawEndsTheLoopButStillShowsTheWindow) {
     creation->pending->results.push_back(PendingClockRenderer::Pending{});
-    creation->pending->results.push_back(PendingClockRenderer::Failed{"Renderer preparation panicked"});
+    creation->pending->results.push_back(
+        PendingClockRenderer::Failed{"Renderer preparation panicked"});
     App app = make_app();
     app.on_start(loop);
     EXPECT_EQ(loop.window->shows, 1);
@@ -294,7 +318,7 @@ TEST_F(AppTest, TheFirstRedrawEventShowsAWindowNotShownYet) {
 class AppIdleTest : public AppTest {};
 
 TEST_F(AppIdleTest, WhilePendingTheLoopSleepsUntilTheNextLoadingFrame) {
-    creation->pending->last_loading_frame = clocks().now;
+    creation->pending->next_loading_frame = clocks().now + milliseconds(16);
     App app = make_app();
     app.on_start(loop);
     ASSERT_TRUE(app.view()->is_pending());
@@ -302,7 +326,7 @@ TEST_F(AppIdleTest, WhilePendingTheLoopSleepsUntilTheNextLoadingFrame) {
 
     clocks().now += milliseconds(5);
     app.on_idle(loop);
-    EXPECT_EQ(loop.wake_up, creation->pending->last_loading_frame.value() + milliseconds(16));
+    EXPECT_EQ(loop.wake_up, creation->pending->next_loading_frame);
     EXPECT_EQ(loop.redraw_requests, requests) << "no redraw before the deadline";
 
     clocks().now += milliseconds(11);

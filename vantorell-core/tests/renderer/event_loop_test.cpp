@@ -44,7 +44,9 @@ public:
         : window_(window), frames_(std::move(frames)) {}
     void render(const ClockTime&) override {
         if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
+            SDL_FillRect(
+                surface, nullptr,
+                SDL_MapRGB(surface->format, kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
             SDL_UpdateWindowSurface(window_);
         }
         ++*frames_;
@@ -60,9 +62,11 @@ private:
 // Stays pending for `pending_for`, presenting "loading frames" at their pace, then paints.
 class SlowPending final : public PendingClockRenderer {
 public:
-    SlowPending(SDL_Window* window, std::shared_ptr<std::atomic<int>> frames, std::shared_ptr<std::atomic<int>> polls,
-                std::chrono::milliseconds pending_for)
-        : window_(window), frames_(std::move(frames)), polls_(std::move(polls)),
+    SlowPending(SDL_Window* window, std::shared_ptr<std::atomic<int>> frames,
+                std::shared_ptr<std::atomic<int>> polls, std::chrono::milliseconds pending_for)
+        : window_(window),
+          frames_(std::move(frames)),
+          polls_(std::move(polls)),
           until_(std::chrono::steady_clock::now() + pending_for) {}
     Poll poll() override {
         ++*polls_;
@@ -71,7 +75,10 @@ public:
         if (!last_ || now >= *last_ + 16ms) last_ = now;
         return Pending{};
     }
-    std::optional<Instant> last_loading_frame() const override { return last_; }
+    std::optional<Instant> next_loading_frame() const override {
+        if (!last_) return std::nullopt;
+        return *last_ + 16ms;
+    }
 
 private:
     SDL_Window* window_;
@@ -87,16 +94,18 @@ struct Made {
     std::optional<WindowSize> size_at_creation;
 };
 
-ViewServices painting_services(const std::shared_ptr<Made>& made, std::chrono::milliseconds pending_for = 0ms) {
+ViewServices painting_services(const std::shared_ptr<Made>& made,
+                               std::chrono::milliseconds pending_for = 0ms) {
     ViewServices services = ViewServices::system();
-    services.create_clock_renderer = [made, pending_for](const ClockSource&, const std::shared_ptr<ClockWindow>& window,
-                                                         const SettingsMap&)
-        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+    services.create_clock_renderer =
+        [made, pending_for](
+            const ClockSource&, const std::shared_ptr<ClockWindow>& window,
+            const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         made->size_at_creation = window->inner_size();
         auto* sdl = dynamic_cast<SdlClockWindow*>(window.get());
         if (sdl == nullptr) return renderer::CreateError::fatal("not an SDL window");
-        return std::unique_ptr<PendingClockRenderer>(
-            std::make_unique<SlowPending>(sdl->sdl_window(), made->frames, made->polls, pending_for));
+        return std::unique_ptr<PendingClockRenderer>(std::make_unique<SlowPending>(
+            sdl->sdl_window(), made->frames, made->polls, pending_for));
     };
     return services;
 }
@@ -153,7 +162,8 @@ bool eventually(F done, std::chrono::milliseconds limit = 5000ms) {
 class VisibleWindowLock {
 public:
     VisibleWindowLock() {
-        std::string name = std::string("/tmp/vantorell-visible-windows") + std::getenv("DISPLAY") + ".lock";
+        std::string name =
+            std::string("/tmp/vantorell-visible-windows") + std::getenv("DISPLAY") + ".lock";
         fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) flock(fd_, LOCK_EX);
     }
@@ -170,7 +180,9 @@ private:
 class EventLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "DISPLAY is not set: no X server to make windows on";
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "DISPLAY is not set: no X server to make windows on";
+        }
         lock_.emplace();
         setenv("SDL_VIDEODRIVER", "x11", 1);
         // The test server refuses connections for a moment when many come at once.
@@ -191,6 +203,12 @@ protected:
         loop_running = false;
         return result;
     }
+    // Runs the loop while `probe` looks at the display from its own thread.
+    template <class F>
+    Result<void> run_probed(App& app, F probe) {
+        Probe prober(std::move(probe));
+        return run(app);
+    }
 
     std::optional<VisibleWindowLock> lock_;
     log::LogCapture capture_;
@@ -205,19 +223,15 @@ TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndASt
 
     std::atomic<unsigned long> seen{0};
     std::atomic<int> screen_width{0};
-    Result<void> result;
-    {
-        Probe probe([&](Display* display) {
-            const Window root = DefaultRootWindow(display);
-            screen_width = DisplayWidth(display, DefaultScreen(display));
-            eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
-            seen = pixel_at(display, root, 640, 400);
-            // Well past the show and its motion events: a still mouse never ends it.
-            std::this_thread::sleep_for(1500ms);
-            kill(getpid(), SIGTERM);
-        });
-        result = run(app);
-    }
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        screen_width = DisplayWidth(display, DefaultScreen(display));
+        eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
+        seen = pixel_at(display, root, 640, 400);
+        // Well past the show and its motion events: a still mouse never ends it.
+        std::this_thread::sleep_for(1500ms);
+        kill(getpid(), SIGTERM);
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(seen.load(), kFill);
     ASSERT_TRUE(made->size_at_creation.has_value());
@@ -232,25 +246,23 @@ TEST_F(EventLoopTest, MovingTheMouseFarEnoughEndsTheScreensaver) {
     app.set_fullscreen(true);
     app.set_exit_on_input(true);
     std::atomic<bool> still_running_after_small_move{false};
-    Result<void> result;
-    {
-        Probe probe([&](Display* display) {
-            const Window root = DefaultRootWindow(display);
-            XWarpPointer(display, None, root, 0, 0, 0, 0, 600, 400);
-            XSync(display, False);
-            eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
-            std::this_thread::sleep_for(300ms);
-            XWarpPointer(display, None, root, 0, 0, 0, 0, 606, 400);
-            XSync(display, False);
-            std::this_thread::sleep_for(300ms);
-            still_running_after_small_move = loop_running.load();
-            XWarpPointer(display, None, root, 0, 0, 0, 0, 680, 400);
-            XSync(display, False);
-            // The loop should be gone by now; if not, end it so the test can fail.
-            if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) kill(getpid(), SIGTERM);
-        });
-        result = run(app);
-    }
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 600, 400);
+        XSync(display, False);
+        eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
+        std::this_thread::sleep_for(300ms);
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 606, 400);
+        XSync(display, False);
+        std::this_thread::sleep_for(300ms);
+        still_running_after_small_move = loop_running.load();
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 680, 400);
+        XSync(display, False);
+        // The loop should be gone by now; if not, end it so the test can fail.
+        if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) {
+            kill(getpid(), SIGTERM);
+        }
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_TRUE(still_running_after_small_move.load());
     EXPECT_THAT(infos(), Contains("Exiting: mouse moved"));
@@ -261,7 +273,9 @@ Window find_clock_window(Display* display) {
     Window root = 0, parent = 0, *list = nullptr;
     unsigned int count = 0;
     Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count) == 0) return 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count) == 0) {
+        return 0;
+    }
     for (unsigned int i = count; i-- > 0 && found == 0;) {
         char* name = nullptr;
         if (XFetchName(display, list[i], &name) && name != nullptr) {
@@ -278,23 +292,22 @@ TEST_F(EventLoopTest, AKeyPressEndsTheScreensaver) {
     App app = App::from_bytes({}, 1000, painting_services(made));
     app.set_fullscreen(true);
     app.set_exit_on_input(true);
-    Result<void> result;
-    {
-        Probe probe([&](Display* display) {
-            eventually([&] { return pixel_at(display, DefaultRootWindow(display), 640, 400) == kFill; });
-            const Window window = find_clock_window(display);
-            XEvent event{};
-            event.xkey.type = KeyPress;
-            event.xkey.window = window;
-            event.xkey.root = DefaultRootWindow(display);
-            event.xkey.same_screen = True;
-            event.xkey.keycode = XKeysymToKeycode(display, XK_space);
-            XSendEvent(display, window, True, KeyPressMask, &event);
-            XSync(display, False);
-            if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) kill(getpid(), SIGTERM);
-        });
-        result = run(app);
-    }
+    Result<void> result = run_probed(app, [&](Display* display) {
+        eventually(
+            [&] { return pixel_at(display, DefaultRootWindow(display), 640, 400) == kFill; });
+        const Window window = find_clock_window(display);
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, XK_space);
+        XSendEvent(display, window, True, KeyPressMask, &event);
+        XSync(display, False);
+        if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) {
+            kill(getpid(), SIGTERM);
+        }
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_THAT(infos(), Contains("Exiting: key pressed"));
 }
@@ -306,16 +319,12 @@ TEST_F(EventLoopTest, SigtermAndSigintCloseTheWindow) {
         auto made = std::make_shared<Made>();
         App app = App::from_bytes({}, 1000, painting_services(made));
         const auto sent = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>();
-        Result<void> result;
-        {
-            Probe probe([&](Display*) {
-                eventually([&] { return made->frames->load() > 0; });
-                std::this_thread::sleep_for(200ms);
-                sent->store(std::chrono::steady_clock::now());
-                kill(getpid(), signal_number);
-            });
-            result = run(app);
-        }
+        Result<void> result = run_probed(app, [&](Display*) {
+            eventually([&] { return made->frames->load() > 0; });
+            std::this_thread::sleep_for(200ms);
+            sent->store(std::chrono::steady_clock::now());
+            kill(getpid(), signal_number);
+        });
         const auto ended = std::chrono::steady_clock::now();
         ASSERT_TRUE(result.ok()) << result.error();
         EXPECT_THAT(infos(), Contains("Window closed")) << signal_number;
@@ -327,8 +336,9 @@ TEST_F(EventLoopTest, SigtermAndSigintCloseTheWindow) {
 TEST_F(EventLoopTest, APreviewFillsItsHostIgnoresInputAndEndsWithIt) {
     Display* host_display = open_display();
     ASSERT_NE(host_display, nullptr);
-    const Window host = XCreateSimpleWindow(host_display, DefaultRootWindow(host_display), 20, 20, 152, 112, 0, 0,
-                                            WhitePixel(host_display, DefaultScreen(host_display)));
+    const Window host =
+        XCreateSimpleWindow(host_display, DefaultRootWindow(host_display), 20, 20, 152, 112, 0, 0,
+                            WhitePixel(host_display, DefaultScreen(host_display)));
     XMapWindow(host_display, host);
     XSync(host_display, False);
 
@@ -355,7 +365,8 @@ TEST_F(EventLoopTest, APreviewFillsItsHostIgnoresInputAndEndsWithIt) {
                 if (child == 0) return false;
                 XWindowAttributes attributes{};
                 XGetWindowAttributes(display, child, &attributes);
-                return attributes.map_state == IsViewable && pixel_at(display, host, 76, 56) == kFill;
+                return attributes.map_state == IsViewable &&
+                       pixel_at(display, host, 76, 56) == kFill;
             });
             if (child != 0) {
                 XWindowAttributes attributes{};
@@ -415,14 +426,10 @@ TEST_F(EventLoopTest, AHostWindowThatDoesNotExistEndsTheLoopWithAnError) {
 TEST_F(EventLoopTest, WhilePendingTheLoopSleepsBetweenLoadingFrames) {
     auto made = std::make_shared<Made>();
     App app = App::from_bytes({}, 1000, painting_services(made, 1000ms));
-    Result<void> result;
-    {
-        Probe probe([&](Display*) {
-            eventually([&] { return made->frames->load() > 0; });
-            kill(getpid(), SIGTERM);
-        });
-        result = run(app);
-    }
+    Result<void> result = run_probed(app, [&](Display*) {
+        eventually([&] { return made->frames->load() > 0; });
+        kill(getpid(), SIGTERM);
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_GT(made->polls->load(), 20);
     EXPECT_LT(made->polls->load(), 200);
@@ -447,7 +454,11 @@ TEST_F(EventLoopTest, XErrorsOnStaleWindowsNeverEndTheProcessAndScopedTrapsStill
     XCloseDisplay(display);
 }
 
-std::vector<std::uint8_t> builtin_face() { return {assets::brimcove_svg.begin(), assets::brimcove_svg.end()}; }
+bool reddish(unsigned long pixel) { return (pixel >> 16) > 0xa0 && ((pixel >> 8) & 0xff) < 0x60; }
+
+std::vector<std::uint8_t> builtin_face() {
+    return {assets::brimcove_svg.begin(), assets::brimcove_svg.end()};
+}
 
 // Whether any pixel of the rectangle satisfies `test`.
 template <class F>
@@ -464,41 +475,69 @@ bool any_pixel(Display* display, Window window, int x, int y, int width, int hei
     return found;
 }
 
+TEST_F(EventLoopTest, TheBuiltInClockIsDrawnFullScreen) {
+    App app = App::from_bytes(builtin_face(), 1000);
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+    std::atomic<bool> ring{false};
+    std::atomic<unsigned long> corner{0xffffffff};
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        // The red ring lies 150 to 180 face units out of 180, the face filling 90 % of
+        // the shorter side: look along the vertical line above the centre.
+        const int radius = static_cast<int>(height * 0.9 / 2);
+        ring = eventually(
+            [&] {
+                return any_pixel(display, root, width / 2 - 2, height / 2 - radius, 4, radius / 6,
+                                 reddish);
+            },
+            30000ms);
+        corner = pixel_at(display, root, 2, 2);
+        kill(getpid(), SIGTERM);
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(ring.load());
+    EXPECT_EQ(corner.load(), 0u) << "black background";
+    EXPECT_THAT(capture_.messages(log::Level::Error), ::testing::IsEmpty());
+    EXPECT_THAT(infos(), Contains(::testing::StartsWith("First frame rendered")));
+}
+
 TEST_F(EventLoopTest, WithoutAGpuTheMessageScreenIsShown) {
     ViewServices services = ViewServices::system();
-    services.create_clock_renderer = [](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&)
-        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+    services.create_clock_renderer =
+        [](const ClockSource&, const std::shared_ptr<ClockWindow>&,
+           const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         return renderer::CreateError::no_gpu("Failed to find adapter: none here");
     };
     App app = App::from_bytes(builtin_face(), 1000, services);
     app.set_fullscreen(true);
     std::atomic<bool> logo{false}, text{false};
     std::atomic<unsigned long> corner{0xffffffff};
-    Result<void> result;
-    {
-        Probe probe([&](Display* display) {
-            const Window root = DefaultRootWindow(display);
-            const int width = DisplayWidth(display, DefaultScreen(display));
-            const int height = DisplayHeight(display, DefaultScreen(display));
-            const int side = static_cast<int>(std::min(width, height) * 0.2);
-            const auto lit = [](unsigned long pixel) { return pixel != 0; };
-            logo = eventually([&] {
-                return any_pixel(display, root, (width - side) / 2, height / 2 - side, side, side, lit);
-            });
-            // The title's baseline is 2.2 font sizes below the middle.
-            const int font = std::max(static_cast<int>(height * 0.032), 12);
-            text = any_pixel(display, root, width / 4, height / 2 + font, width / 2, 2 * font, lit);
-            corner = pixel_at(display, root, 2, 2);
-            kill(getpid(), SIGTERM);
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        const int side = static_cast<int>(std::min(width, height) * 0.2);
+        const auto lit = [](unsigned long pixel) { return pixel != 0; };
+        logo = eventually([&] {
+            return any_pixel(display, root, (width - side) / 2, height / 2 - side, side, side, lit);
         });
-        result = run(app);
-    }
+        // The title's baseline is 2.2 font sizes below the middle.
+        const int font = std::max(static_cast<int>(height * 0.032), 12);
+        text = any_pixel(display, root, width / 4, height / 2 + font, width / 2, 2 * font, lit);
+        corner = pixel_at(display, root, 2, 2);
+        kill(getpid(), SIGTERM);
+    });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_TRUE(logo.load());
     EXPECT_TRUE(text.load());
     EXPECT_EQ(corner.load(), 0u);
-    EXPECT_THAT(capture_.messages(log::Level::Error),
-                ::testing::ElementsAre("No GPU, showing a message instead of the clock: Failed to find adapter: none here"));
+    EXPECT_THAT(
+        capture_.messages(log::Level::Error),
+        ::testing::ElementsAre(
+            "No GPU, showing a message instead of the clock: Failed to find adapter: none here"));
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ class FakeRenderer final : public ClockRenderer {
 public:
     explicit FakeRenderer(std::shared_ptr<RendererLog> log) : log_(std::move(log)) {}
     void render(const ClockTime& time) override { log_->frames.push_back(time); }
-    void resize(std::uint32_t width, std::uint32_t height) override { log_->resizes.emplace_back(width, height); }
+    void resize(std::uint32_t width, std::uint32_t height) override {
+        log_->resizes.emplace_back(width, height);
+    }
     std::optional<Instant> next_redraw() const override { return log_->next_redraw; }
 
 private:
@@ -40,7 +42,7 @@ private:
 // Answers each poll with the next scripted result; Pending once the script is used up.
 struct PendingScript {
     std::deque<PendingClockRenderer::Poll> results;
-    std::optional<Instant> last_loading_frame;
+    std::optional<Instant> next_loading_frame;
     int polls = 0;
 };
 
@@ -54,7 +56,9 @@ public:
         script_->results.pop_front();
         return next;
     }
-    std::optional<Instant> last_loading_frame() const override { return script_->last_loading_frame; }
+    std::optional<Instant> next_loading_frame() const override {
+        return script_->next_loading_frame;
+    }
 
 private:
     std::shared_ptr<PendingScript> script_;
@@ -80,15 +84,17 @@ struct FakeCreation {
 
 inline ViewServices fake_services(const std::shared_ptr<FakeCreation>& creation) {
     ViewServices services;
-    services.create_clock_renderer = [creation](const ClockSource&, const std::shared_ptr<ClockWindow>&,
-                                                const SettingsMap&)
-        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+    services.create_clock_renderer =
+        [creation](
+            const ClockSource&, const std::shared_ptr<ClockWindow>&,
+            const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         ++creation->clock_creations;
         if (creation->clock_error) return *creation->clock_error;
-        return std::unique_ptr<PendingClockRenderer>(std::make_unique<FakePending>(creation->pending));
+        return std::unique_ptr<PendingClockRenderer>(
+            std::make_unique<FakePending>(creation->pending));
     };
-    services.create_message_renderer =
-        [creation](const std::shared_ptr<ClockWindow>&) -> renderer::CreateResult<std::unique_ptr<ClockRenderer>> {
+    services.create_message_renderer = [creation](const std::shared_ptr<ClockWindow>&)
+        -> renderer::CreateResult<std::unique_ptr<ClockRenderer>> {
         ++creation->message_creations;
         if (creation->message_error) return *creation->message_error;
         return std::unique_ptr<ClockRenderer>(std::make_unique<FakeRenderer>(creation->message));

@@ -10,15 +10,15 @@
 namespace vantorell::testing {
 namespace {
 
+using renderer::CreateError;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using renderer::CreateError;
 
 class ViewTest : public ::testing::Test {
 protected:
     renderer::CreateResult<View> make_view(std::uint64_t period_ms = 1000) {
-        return View::create(ClockSource::from_bytes({}), std::make_shared<FakeWindowBase>(), SettingsMap{},
-                            period_ms, fake_services(creation));
+        return View::create(ClockSource::from_bytes({}), std::make_shared<FakeWindowBase>(),
+                            SettingsMap{}, period_ms, fake_services(creation));
     }
     // A view whose renderer is ready from its first poll.
     View ready_view(std::uint64_t period_ms = 1000) {
@@ -45,10 +45,10 @@ TEST_F(ViewTest, TheTickLandsFiveMillisecondsAfterTheNextWholePeriodOfTheWallClo
         {1000, 1'700'000'000'000, 1005},  // exactly on a whole second: a full period
         {1000, 1'700'000'000'999, 6},
         {1000, 1'700'000'000'500, 505},
-        {0, 1'700'000'000'123, 6},        // period 0 is 1 ms
+        {0, 1'700'000'000'123, 6},  // period 0 is 1 ms
         {1, 1'700'000'000'123, 6},
         {250, 1'700'000'000'100, 155},
-        {1000, -2'500, 1005},             // a wall clock before 1970 counts as 0
+        {1000, -2'500, 1005},  // a wall clock before 1970 counts as 0
     };
     for (const Case& c : cases) {
         creation = std::make_shared<FakeCreation>();
@@ -115,8 +115,9 @@ TEST_F(ViewTest, FramesShowTheLocalTimeAndTheFirstIsLoggedOnce) {
     clocks().now = view.next_tick();
     ASSERT_TRUE(view.redraw().ok());
     EXPECT_THAT(clock->frames, ElementsAre(ClockTime{9, 5, 3, 250}, ClockTime{9, 5, 3, 250}));
-    EXPECT_THAT(messages(log::Level::Info), ElementsAre("Detected format: SVG Clock (metadata-driven)",
-                                                        "First frame rendered 40ms after start"));
+    EXPECT_THAT(messages(log::Level::Info),
+                ElementsAre("Detected format: SVG Clock (metadata-driven)",
+                            "First frame rendered 40ms after start"));
     EXPECT_THAT(messages(log::Level::Debug), ElementsAre("Time: 09:05:03", "Time: 09:05:03"));
     for (const auto& record : capture.records()) {
         if (record.message.starts_with("First") || record.message.starts_with("Time")) {
@@ -145,11 +146,11 @@ TEST_F(ViewTest, AResizeWhilePendingReachesTheRendererOnceTheLastWins) {
     EXPECT_THAT(clock->resizes, ElementsAre(std::pair{1024u, 768u}, std::pair{300u, 200u}));
 }
 
-TEST_F(ViewTest, TheLoadingDeadlineFollowsTheLastLoadingFrame) {
+TEST_F(ViewTest, TheLoadingDeadlineIsThePendingRenderersNextLoadingFrame) {
     auto made = make_view();
     ASSERT_TRUE(made.ok());
-    EXPECT_EQ(made->loading_deadline(), clocks().now) << "no loading frame yet";
-    creation->pending->last_loading_frame = clocks().now - milliseconds(3);
+    EXPECT_EQ(made->loading_deadline(), clocks().now) << "no loading frame tried yet";
+    creation->pending->next_loading_frame = clocks().now + milliseconds(13);
     EXPECT_EQ(made->loading_deadline(), clocks().now + milliseconds(13));
     EXPECT_FALSE(made->next_redraw().has_value());
 
@@ -161,13 +162,15 @@ TEST_F(ViewTest, TheLoadingDeadlineFollowsTheLastLoadingFrame) {
 }
 
 TEST_F(ViewTest, AFailedPreparationIsLoggedAndGivenBack) {
-    creation->pending->results.push_back(PendingClockRenderer::Failed{"Renderer preparation panicked"});
+    creation->pending->results.push_back(
+        PendingClockRenderer::Failed{"Renderer preparation panicked"});
     auto made = make_view();
     ASSERT_TRUE(made.ok());
     auto result = made->redraw();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Renderer preparation panicked");
-    EXPECT_THAT(messages(log::Level::Error), ElementsAre("Renderer preparation failed: Renderer preparation panicked"));
+    EXPECT_THAT(messages(log::Level::Error),
+                ElementsAre("Renderer preparation failed: Renderer preparation panicked"));
     EXPECT_FALSE(made->is_pending());
     EXPECT_FALSE(made->has_renderer());
     EXPECT_FALSE(made->loading_deadline().has_value());
@@ -179,24 +182,28 @@ TEST_F(ViewTest, NoGpuShowsTheMessageScreen) {
     clocks().now += milliseconds(7);  // creation takes a while: the view counts from the fallback
     auto services = fake_services(creation);
     auto create = services.create_clock_renderer;
-    services.create_clock_renderer = [&, create](const ClockSource& s, const std::shared_ptr<ClockWindow>& w,
+    services.create_clock_renderer = [&, create](const ClockSource& s,
+                                                 const std::shared_ptr<ClockWindow>& w,
                                                  const SettingsMap& m) {
         auto result = create(s, w, m);
         clocks().now += milliseconds(20);
         return result;
     };
-    auto made = View::create(ClockSource::from_bytes({}), std::make_shared<FakeWindowBase>(), SettingsMap{}, 1000,
-                             services);
+    auto made = View::create(ClockSource::from_bytes({}), std::make_shared<FakeWindowBase>(),
+                             SettingsMap{}, 1000, services);
     ASSERT_TRUE(made.ok());
     EXPECT_EQ(creation->message_creations, 1);
     EXPECT_TRUE(made->has_renderer());
     EXPECT_FALSE(made->is_pending());
     EXPECT_EQ(made->next_tick(), before + milliseconds(27));
-    EXPECT_THAT(messages(log::Level::Error),
-                ElementsAre("No GPU, showing a message instead of the clock: Failed to find adapter: none"));
+    EXPECT_THAT(
+        messages(log::Level::Error),
+        ElementsAre(
+            "No GPU, showing a message instead of the clock: Failed to find adapter: none"));
     ASSERT_TRUE(made->redraw().ok());
     EXPECT_EQ(creation->message->frames.size(), 1u);
-    EXPECT_THAT(messages(log::Level::Info), ::testing::Contains("First frame rendered 0ns after start"));
+    EXPECT_THAT(messages(log::Level::Info),
+                ::testing::Contains("First frame rendered 0ns after start"));
 }
 
 TEST_F(ViewTest, CreationFailures) {

@@ -11,13 +11,16 @@ namespace vantorell::svg {
 namespace {
 
 std::string builtin_face() {
-    return {reinterpret_cast<const char*>(assets::brimcove_svg.data()), assets::brimcove_svg.size()};
+    return {reinterpret_cast<const char*>(assets::brimcove_svg.data()),
+            assets::brimcove_svg.size()};
 }
 
 // The SVG library asserts on a tile whose input region is empty, and its panic aborts.
-constexpr const char* ABORTING_FACE = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">
+constexpr const char* ABORTING_FACE = R"svg(
+<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">
   <filter id="f" x="0" y="0" width="1" height="1">
-    <feFlood flood-color="green" x="0" y="0" width="0" height="0" result="r"/>
+    <feFlood flood-color="green" x="0" y="0" width="0" height="0"
+             result="r"/>
     <feTile in="r"/>
   </filter>
   <g id="hand"><rect width="200" height="200" filter="url(#f)"/></g>

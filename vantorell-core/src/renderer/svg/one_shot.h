@@ -87,8 +87,11 @@ private:
 
     void close() {
         if (!state_) return;
-        std::lock_guard lock(state_->mutex);
-        state_->sender_alive = false;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->sender_alive = false;
+        }
+        // Only after the unlock: this may be the last reference, which frees the mutex.
         state_.reset();
     }
 

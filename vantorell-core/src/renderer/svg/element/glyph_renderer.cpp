@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "renderer/svg/element/element_formula.h"
 #include "renderer/svg/element/element_values.h"
@@ -62,6 +63,59 @@ QuadVertices glyph_rect_quad(std::int64_t x0, std::int64_t y0, std::int64_t x1, 
                            static_cast<float>(window_size[1]));
 }
 
+Result<std::vector<svg::GlyphRaster>> rasterize_glyphs(const svg::RenderTree& tree,
+                                                       std::string_view prefix,
+                                                       std::uint32_t count, float scale) {
+    std::vector<svg::GlyphRaster> rasters;
+    rasters.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto raster = svg::rasterize_glyph(tree, fmt::format("{}_{}", prefix, i), scale);
+        if (!raster.ok()) return std::move(raster).take_error();
+        rasters.push_back(std::move(raster).value());
+    }
+    return rasters;
+}
+
+std::vector<GlyphImage> create_glyph_images(const gpu::Device& device, const gpu::Queue& queue,
+                                            std::string_view prefix,
+                                            const std::vector<svg::GlyphRaster>& rasters) {
+    std::vector<GlyphImage> glyphs;
+    glyphs.reserve(rasters.size());
+    for (std::size_t i = 0; i < rasters.size(); ++i) {
+        const svg::GlyphRaster& raster = rasters[i];
+        const std::string label =
+            fmt::format("Glyph {} Texture", fmt::format("{} {}", prefix, i));
+        glyphs.push_back(GlyphImage{raster.ink_min,
+                                    raster.ink_max,
+                                    raster.origin,
+                                    {raster.pixmap.width(), raster.pixmap.height()},
+                                    create_texture_bind_group(device, queue, raster.pixmap, label)});
+    }
+    return glyphs;
+}
+
+std::vector<gpu::BindGroup> create_fade_bind_groups(const gpu::Device& device,
+                                                    const FadePipeline& fade,
+                                                    std::string_view prefix,
+                                                    const std::vector<GlyphImage>& glyphs) {
+    const std::size_t count = glyphs.size();
+    std::vector<gpu::BindGroup> bind_groups;
+    bind_groups.reserve(count * count);
+    for (std::size_t from = 0; from < count; ++from) {
+        for (std::size_t to = 0; to < count; ++to) {
+            const std::array entries = {
+                gpu::texture_view_binding(0, glyphs[from].texture.view),
+                gpu::texture_view_binding(1, glyphs[to].texture.view),
+                gpu::sampler_binding(2, fade.sampler),
+            };
+            bind_groups.push_back(gpu::create_bind_group(
+                device, fmt::format("{} Fade {} to {}", prefix, from, to), fade.digits_layout,
+                entries));
+        }
+    }
+    return bind_groups;
+}
+
 Result<GlyphSet> build_glyph_set(const PrepareContext& context, std::string_view prefix) {
     GlyphSet set;
     set.scale = svg::fit_drawing(context.tree.width(), context.tree.height(), context.clock_width,
@@ -74,27 +128,9 @@ Result<GlyphSet> build_glyph_set(const PrepareContext& context, std::string_view
             0.5f};
 
     const std::uint32_t count = count_digit_ids(context.tree, prefix);
-    std::vector<svg::GlyphRaster> rasters;
-    rasters.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        auto raster =
-            svg::rasterize_glyph(context.tree, fmt::format("{}_{}", prefix, i), set.scale);
-        if (!raster.ok()) return std::move(raster).take_error();
-        rasters.push_back(std::move(raster).value());
-    }
-
-    set.glyphs.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const svg::GlyphRaster& raster = rasters[i];
-        set.glyphs.push_back(
-            GlyphImage{raster.ink_min,
-                       raster.ink_max,
-                       raster.origin,
-                       {raster.pixmap.width(), raster.pixmap.height()},
-                       create_texture_bind_group(
-                           context.device, context.queue, raster.pixmap,
-                           fmt::format("Glyph {} Texture", fmt::format("{} {}", prefix, i)))});
-    }
+    auto rasters = rasterize_glyphs(context.tree, prefix, count, set.scale);
+    if (!rasters.ok()) return std::move(rasters).take_error();
+    set.glyphs = create_glyph_images(context.device, context.queue, prefix, *rasters);
 
     // fmin and fmax skip NaN; starting from NaN lets the first number in.
     float top = std::numeric_limits<float>::quiet_NaN();
@@ -105,20 +141,8 @@ Result<GlyphSet> build_glyph_set(const PrepareContext& context, std::string_view
     }
     set.center_y = set.glyphs.empty() ? 0.0f : (top + bottom) * 0.5f;
 
-    const FadePipeline& fade = context.pipelines->fade;
-    set.fade_bind_groups.reserve(std::size_t{count} * count);
-    for (std::uint32_t from = 0; from < count; ++from) {
-        for (std::uint32_t to = 0; to < count; ++to) {
-            const std::array entries = {
-                gpu::texture_view_binding(0, set.glyphs[from].texture.view),
-                gpu::texture_view_binding(1, set.glyphs[to].texture.view),
-                gpu::sampler_binding(2, fade.sampler),
-            };
-            set.fade_bind_groups.push_back(gpu::create_bind_group(
-                context.device, fmt::format("{} Fade {} to {}", prefix, from, to),
-                fade.digits_layout, entries));
-        }
-    }
+    set.fade_bind_groups =
+        create_fade_bind_groups(context.device, context.pipelines->fade, prefix, set.glyphs);
     return set;
 }
 
@@ -134,6 +158,23 @@ std::vector<GlyphRect> layout_glyph_rects(const GlyphSet& set, std::array<float,
         rects.push_back(GlyphRect{round_to_i32(x), round_to_i32(y), glyph.size[0], glyph.size[1]});
     }
     return rects;
+}
+
+std::vector<gpu::Buffer> create_glyph_vertex_buffers(const gpu::Device& device,
+                                                     std::string_view element_id,
+                                                     const std::vector<GlyphRect>& rects,
+                                                     std::array<std::uint32_t, 2> window_size) {
+    std::vector<gpu::Buffer> buffers;
+    buffers.reserve(rects.size());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const GlyphRect& rect = rects[i];
+        const QuadVertices quad = glyph_rect_quad(rect.x, rect.y, std::int64_t{rect.x} + rect.width,
+                                                  std::int64_t{rect.y} + rect.height, window_size);
+        buffers.push_back(gpu::create_buffer_with_contents(
+            device, fmt::format("{} Glyph {} Vertices", element_id, i), WGPUBufferUsage_Vertex,
+            gpu::bytes_of(quad)));
+    }
+    return buffers;
 }
 
 GlyphRenderer::GlyphRenderer(ClockElement element, std::shared_ptr<const MonotonicClock> clock)
@@ -152,16 +193,8 @@ Result<void> GlyphRenderer::prepare(const PrepareContext& context) {
 
     std::vector<GlyphRect> rects = layout_glyph_rects(**set, position_);
     const std::array<std::uint32_t, 2> window_size{context.window_width, context.window_height};
-    std::vector<gpu::Buffer> vertex_buffers;
-    vertex_buffers.reserve(rects.size());
-    for (std::size_t i = 0; i < rects.size(); ++i) {
-        const GlyphRect& rect = rects[i];
-        const QuadVertices quad = glyph_rect_quad(rect.x, rect.y, std::int64_t{rect.x} + rect.width,
-                                                  std::int64_t{rect.y} + rect.height, window_size);
-        vertex_buffers.push_back(gpu::create_buffer_with_contents(
-            context.device, fmt::format("{} Glyph {} Vertices", element_.id, i),
-            WGPUBufferUsage_Vertex, gpu::bytes_of(quad)));
-    }
+    std::vector<gpu::Buffer> vertex_buffers =
+        create_glyph_vertex_buffers(context.device, element_.id, rects, window_size);
 
     std::optional<GlyphFadeResources> fade_resources;
     if (placement_.fade) {
