@@ -488,13 +488,15 @@ TEST_F(EventLoopTest, TheBuiltInClockIsDrawnFullScreen) {
         // The red ring lies 150 to 180 face units out of 180, the face filling 90 % of
         // the shorter side: look along the vertical line above the centre.
         const int radius = static_cast<int>(height * 0.9 / 2);
+        // The loading emblem is red too, on a ground of its own: wait for the clock's black.
         ring = eventually(
             [&] {
-                return any_pixel(display, root, width / 2 - 2, height / 2 - radius, 4, radius / 6,
-                                 reddish);
+                corner = pixel_at(display, root, 2, 2);
+                return corner.load() == 0 &&
+                       any_pixel(display, root, width / 2 - 2, height / 2 - radius, 4,
+                                 radius / 6, reddish);
             },
             30000ms);
-        corner = pixel_at(display, root, 2, 2);
         kill(getpid(), SIGTERM);
     });
     ASSERT_TRUE(result.ok()) << result.error();
