@@ -28,7 +28,8 @@ public:
 // A clock that stands still until told otherwise; safe to set from another thread.
 class TestClock final : public MonotonicClock {
 public:
-    explicit TestClock(Instant start = Instant{}) : nanoseconds_(start.time_since_epoch().count()) {}
+    explicit TestClock(Instant start = Instant{})
+        : nanoseconds_(start.time_since_epoch().count()) {}
 
     Instant now() const override { return Instant(Instant::duration(nanoseconds_.load())); }
     void set(Instant instant) { nanoseconds_.store(instant.time_since_epoch().count()); }
@@ -40,6 +41,8 @@ private:
 };
 
 // A shared steady clock, for renderers made without a clock of their own.
-inline std::shared_ptr<const MonotonicClock> make_steady_clock() { return std::make_shared<SteadyClock>(); }
+inline std::shared_ptr<const MonotonicClock> make_steady_clock() {
+    return std::make_shared<SteadyClock>();
+}
 
 }  // namespace vantorell

@@ -23,15 +23,27 @@ Result<SDL_SysWMinfo> x11_info(SDL_Window* window) {
 
 }  // namespace
 
-SdlClockWindow::SdlClockWindow(SDL_Window* window) : window_(window), owner_(std::this_thread::get_id()) {}
+SdlClockWindow::SdlClockWindow(SDL_Window* window, std::unique_ptr<PreviewChildWindow> child)
+    : child_(std::move(child)), window_(window), owner_(std::this_thread::get_id()) {}
 
 SdlClockWindow::~SdlClockWindow() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
+    child_.reset();
+}
+
+void SdlClockWindow::show() {
+    // SDL would also take the keyboard focus from the host; the child is simply mapped.
+    if (child_) {
+        child_->map();
+    } else {
+        SDL_ShowWindow(window_);
+    }
 }
 
 Result<NativeWindowHandle> SdlClockWindow::window_handle() const {
     if (std::this_thread::get_id() != owner_) {
-        return make_error("the window handle is only available on the thread that created the window");
+        return make_error(
+            "the window handle is only available on the thread that created the window");
     }
     auto info = x11_info(window_);
     if (!info.ok()) return std::move(info).take_error();
@@ -48,7 +60,8 @@ WindowSize SdlClockWindow::inner_size() const {
     int width = 0;
     int height = 0;
     SDL_GetWindowSizeInPixels(window_, &width, &height);
-    return WindowSize{static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+    return WindowSize{static_cast<std::uint32_t>(std::max(width, 0)),
+                      static_cast<std::uint32_t>(std::max(height, 0))};
 }
 
 double SdlClockWindow::scale_factor() const {

@@ -5,16 +5,19 @@
 #include <memory>
 #include <thread>
 
-#include "clock_window.h"
+#include "app_window.h"
+#include "preview_child_window.h"
 
 struct SDL_Window;
 
 namespace vantorell {
 
-class SdlClockWindow final : public ClockWindow {
+class SdlClockWindow final : public AppWindow {
 public:
     // Takes over the window (destroyed with this object); call on the thread that made it.
-    explicit SdlClockWindow(SDL_Window* window);
+    // A preview's child window is destroyed after the SDL window that took it over.
+    explicit SdlClockWindow(SDL_Window* window,
+                            std::unique_ptr<PreviewChildWindow> child = nullptr);
     ~SdlClockWindow() override;
     SdlClockWindow(const SdlClockWindow&) = delete;
     SdlClockWindow& operator=(const SdlClockWindow&) = delete;
@@ -23,10 +26,15 @@ public:
     Result<NativeDisplayHandle> display_handle() const override;
     WindowSize inner_size() const override;
     double scale_factor() const override;
+    void show() override;
 
     SDL_Window* sdl_window() const { return window_; }
 
+    // The host's window of a preview, if any.
+    PreviewChildWindow* preview_child() const { return child_.get(); }
+
 private:
+    std::unique_ptr<PreviewChildWindow> child_;
     SDL_Window* window_;
     std::thread::id owner_;
 };

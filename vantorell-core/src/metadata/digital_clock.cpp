@@ -44,7 +44,8 @@ std::optional<std::string> part_formula(std::string_view part, const DigitalCloc
     return std::nullopt;
 }
 
-Result<DigitalClock> read_clock(const xml::Document& doc, xml::NodeId tag, const SettingsMap& options) {
+Result<DigitalClock> read_clock(const xml::Document& doc, xml::NodeId tag,
+                                const FormulaOptions& options) {
     const std::string_view format = doc.attribute_value(tag, "format").value_or(DEFAULT_FORMAT);
     auto compiled = compile_at_midnight(format, options);
     if (!compiled.ok()) return std::move(compiled).take_error();
@@ -67,7 +68,7 @@ struct PartProducts {
 };
 
 Result<PartProducts> read_part(const xml::Document& doc, xml::NodeId part, const DigitalClock& clock,
-                               const SettingsMap& options) {
+                               const FormulaOptions& options) {
     const std::string_view name = doc.node(part).local_name;
     const auto formula = part_formula(name, clock);
     if (!formula) return make_error("unknown part");
@@ -97,7 +98,7 @@ Result<PartProducts> read_part(const xml::Document& doc, xml::NodeId part, const
 
 }  // namespace
 
-void handle_digital_clock(const xml::Document& doc, xml::NodeId tag, const SettingsMap& options,
+void handle_digital_clock(const xml::Document& doc, xml::NodeId tag, const FormulaOptions& options,
                           ClockMetadata& metadata) {
     const std::string_view tag_name = doc.node(tag).local_name;
     auto clock = read_clock(doc, tag, options);

@@ -11,7 +11,7 @@ namespace vantorell {
 
 // Appends one sprite per valid part, and for `ampm` also its show action; a faulty format or
 // fade drops the whole tag, a faulty part only that part, each with a warning.
-void handle_digital_clock(const xml::Document& doc, xml::NodeId tag, const SettingsMap& options,
+void handle_digital_clock(const xml::Document& doc, xml::NodeId tag, const FormulaOptions& options,
                           ClockMetadata& metadata);
 
 }  // namespace vantorell

@@ -25,7 +25,9 @@ svg::FaceDrawingPlan face_drawing_plan(const ClockMetadata& metadata) {
 MetadataCheck face_drawing_check(std::string_view svg) {
     return [svg](const ClockMetadata& metadata) -> Result<void> {
         auto checked = svg::check_face_drawing(svg, face_drawing_plan(metadata));
-        if (!checked.ok()) return make_error(fmt::format("Failed to load SVG: {}", checked.error()));
+        if (!checked.ok()) {
+            return make_error(fmt::format("Failed to load SVG: {}", checked.error()));
+        }
         return {};
     };
 }

@@ -38,10 +38,14 @@ Result<ClockMetadata> parse_metadata(std::string_view svg, const SettingsMap& se
     ClockMetadata metadata;
     metadata.background = options.get_color(BACKGROUND_KEY);
     if (!metadata.background) metadata.background = settings.get_color(BACKGROUND_KEY);
-    metadata.size = parse_size(*doc, options);
+    // One copy of the options for all of the face's formulas.
+    const FormulaOptions formula_options(options);
+    metadata.size = parse_size(*doc, formula_options);
 
     MetadataChildWalk walk(*doc);
-    while (const auto child = walk.next_metadata_child()) handle_tag(*doc, *child, options, metadata);
+    while (const auto child = walk.next_metadata_child()) {
+        handle_tag(*doc, *child, formula_options, metadata);
+    }
 
     if (check) {
         auto checked = check(metadata);

@@ -26,14 +26,14 @@ Result<StyleKind> style_kind(const xml::Document& doc, xml::NodeId tag, std::str
 
 // The `value` formula with its value at midnight.
 Result<std::pair<ValueExpression, FormulaValue>> tag_value(const xml::Document& doc, xml::NodeId tag,
-                                                           const SettingsMap& options) {
+                                                           const FormulaOptions& options) {
     const auto written = doc.attribute_value(tag, "value");
     if (!written) return make_error("it needs value");
     return compile_at_midnight(*written, options);
 }
 
 Result<StyleAction> style_action(const xml::Document& doc, xml::NodeId tag, std::string_view name,
-                                 const SettingsMap& options) {
+                                 const FormulaOptions& options) {
     auto ids = parse_ids(doc, tag);
     if (!ids.ok()) return std::move(ids).take_error();
     auto kind = style_kind(doc, tag, name);
@@ -67,7 +67,7 @@ Result<ElementTransform> transform_of(const xml::Document& doc, xml::NodeId tag,
 }
 
 Result<ClockElement> moving_part(const xml::Document& doc, xml::NodeId tag, std::string_view name,
-                                 const SettingsMap& options) {
+                                 const FormulaOptions& options) {
     auto ids = parse_ids(doc, tag);
     if (!ids.ok()) return std::move(ids).take_error();
     if (ids->size() > 1) return make_error("it moves one group, id names several");
@@ -89,8 +89,8 @@ void warn_ignored(const xml::Document& doc, xml::NodeId tag, std::string_view re
 
 }  // namespace
 
-Result<std::pair<ValueExpression, FormulaValue>> compile_at_midnight(std::string_view text,
-                                                                     const SettingsMap& options) {
+Result<std::pair<ValueExpression, FormulaValue>> compile_at_midnight(
+    std::string_view text, const FormulaOptions& options) {
     auto expression = ValueExpression::create(text, options);
     if (!expression.ok()) return std::move(expression).take_error();
     auto midnight = expression->evaluate(ClockTime::midnight());
@@ -98,7 +98,7 @@ Result<std::pair<ValueExpression, FormulaValue>> compile_at_midnight(std::string
     return std::pair<ValueExpression, FormulaValue>(std::move(*expression), *midnight);
 }
 
-void handle_tag(const xml::Document& doc, xml::NodeId tag, const SettingsMap& options,
+void handle_tag(const xml::Document& doc, xml::NodeId tag, const FormulaOptions& options,
                 ClockMetadata& metadata) {
     const std::string_view name = doc.node(tag).local_name;
     if (name == "option") return;

@@ -14,7 +14,7 @@ namespace vantorell {
 
 namespace {
 
-Result<ValueExpression> size_formula(std::string_view written, const SettingsMap& options) {
+Result<ValueExpression> size_formula(std::string_view written, const FormulaOptions& options) {
     std::string_view text = trim_unicode_whitespace(written);
     if (text.ends_with('%')) text.remove_suffix(1);
     auto expression = ValueExpression::create(text, options);
@@ -44,7 +44,7 @@ std::string format_percent(double value) {
     return std::string(buffer, end);
 }
 
-std::optional<ValueExpression> parse_size(const xml::Document& doc, const SettingsMap& options) {
+std::optional<ValueExpression> parse_size(const xml::Document& doc, const FormulaOptions& options) {
     const xml::NodeId metadata = first_metadata_element(doc);
     if (metadata == xml::NO_NODE) return std::nullopt;
     const auto written = doc.attribute_value(metadata, "size");

@@ -67,7 +67,7 @@ std::vector<std::uint32_t> xrgb_pixels(const Pixmap& image) {
 
 }  // namespace
 
-std::span<const std::uint8_t> logo_png() { return assets::logo_png; }
+const std::span<const std::uint8_t>& LOGO_PNG = assets::logo_png;
 
 CreateResult<std::unique_ptr<MessageRenderer>> MessageRenderer::create(
     std::shared_ptr<ClockWindow> window, std::string title, std::vector<std::string> lines) {
@@ -76,7 +76,7 @@ CreateResult<std::unique_ptr<MessageRenderer>> MessageRenderer::create(
         return CreateError::fatal("Failed to create the drawing surface: " + surface.error());
     }
     return create_on(std::move(*surface), window->inner_size(), std::move(title),
-                     std::move(lines), logo_png());
+                     std::move(lines), LOGO_PNG);
 }
 
 std::unique_ptr<MessageRenderer> MessageRenderer::create_on(

@@ -26,7 +26,7 @@ inline constexpr std::array<std::string_view, 2> MESSAGE_LINES = {
 };
 
 // The built-in logo: a square PNG, 512 x 512, 8-bit RGBA.
-std::span<const std::uint8_t> logo_png();
+extern const std::span<const std::uint8_t>& LOGO_PNG;
 
 class MessageRenderer final : public ClockRenderer {
 public:

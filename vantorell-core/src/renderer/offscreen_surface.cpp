@@ -8,7 +8,8 @@ namespace vantorell::renderer {
 
 void OffscreenSurface::configure(const gpu::Device& device, const SurfaceConfig& config) {
     config_ = config;
-    if (config_.format == WGPUTextureFormat_Undefined) config_.format = WGPUTextureFormat_RGBA8Unorm;
+    if (config_.format == WGPUTextureFormat_Undefined)
+        config_.format = WGPUTextureFormat_RGBA8Unorm;
     WGPUTextureDescriptor descriptor{};
     descriptor.label = gpu::string_view("Offscreen Surface");
     descriptor.usage = config.usage | WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc |

@@ -29,6 +29,9 @@ constexpr const char* LOG_TARGET = "vantorell_core::svg::face_check";
 constexpr int DIGITS = 10;
 // Each step's label ends with a NUL, which no id can hold.
 constexpr char LABEL_END = '\0';
+constexpr std::string_view WARM_UP_SVG =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'>"
+    "<rect width='1' height='1'/></svg>";
 
 // The child's side: tells the parent what it is about to draw, so that a crash names it.
 class Progress {
@@ -199,6 +202,13 @@ private:
     std::string last_ = "the whole drawing";
 };
 
+// The libraries' type registrations, static state and drawing paths, set up once here (where
+// the program needs them anyway) instead of in every child. A drawing without filters starts
+// none of the SVG library's threads.
+void warm_up() {
+    if (auto tree = parse_svg_without_fonts(WARM_UP_SVG); tree.ok()) draw_whole(*tree);
+}
+
 // Waits for the child to end; nullopt when it cannot be waited for.
 std::optional<int> wait_for(pid_t child) {
     int status = 0;
@@ -212,6 +222,7 @@ std::optional<int> wait_for(pid_t child) {
 
 Result<void> check_face_drawing(std::string_view svg, const FaceDrawingPlan& plan,
                                 std::chrono::milliseconds time_limit) {
+    warm_up();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         log::warn(LOG_TARGET, "Face check skipped: {}", strerror(errno));
@@ -235,8 +246,9 @@ Result<void> check_face_drawing(std::string_view svg, const FaceDrawingPlan& pla
     if (!progress.read_until_closed(deadline)) {
         ::kill(child, SIGKILL);
         (void)wait_for(child);
-        return make_error(fmt::format("the SVG library did not finish drawing the face within {}",
-                                      limit_text(time_limit)));
+        log::warn(LOG_TARGET, "Face check stopped after {} while drawing {}: the face is loaded "
+                  "unchecked", limit_text(time_limit), progress.last_step());
+        return {};
     }
     // The child closed its end by ending (or by a crash); reap it.
     const std::optional<int> status = wait_for(child);

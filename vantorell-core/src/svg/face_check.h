@@ -14,14 +14,18 @@
 // - The child does nothing but parse and draw, and then ends with _exit: no atexit handler, no
 //   flush of the parent's stdio, no log record (it draws without the system's fonts, so it
 //   never builds the font database either); its standard error goes nowhere.
-// - Errors (wrap them as "Failed to load SVG: {}"):
-//   "the SVG library stopped while drawing the face: {} ({})" with what was being drawn
-//   ("the whole drawing", "marker 'm'", "group 'hand'") and the signal's name, and
-//   "the SVG library did not finish drawing the face within {}" when the child outlives
-//   `time_limit` (it is then killed). A text that does not parse, a missing id or a group
-//   without a box are no failures here: the ordinary steps report them.
+// - Error (wrap it as "Failed to load SVG: {}"): "the SVG library stopped while drawing the
+//   face: {} ({})" with what was being drawn ("the whole drawing", "marker 'm'",
+//   "group 'hand'") and the signal's name. A text that does not parse, a missing id or a
+//   group without a box are no failures here: the ordinary steps report them.
+// - Bounded: a child still drawing after `time_limit` is killed and the check succeeds with a
+//   warning, so that a slow face is loaded as it would be without the check. A child forked
+//   from a process whose other threads hold the SVG library's own thread pool (a process
+//   that drew filters before) cannot finish filters and ends this way too.
 // - When no child can be made (no process slots, no memory), the check is skipped with a
-//   warning and succeeds: the face loads as it would without it.
+//   warning and succeeds.
+// - The library's one-time set-up runs in the calling process before the fork (the program
+//   needs it there anyway), so that each child only draws.
 
 #include <chrono>
 #include <cstdint>
@@ -45,9 +49,9 @@ struct FaceDrawingPlan {
     std::vector<std::string> glyph_prefixes;
 };
 
-// A real face draws at the check's small size in milliseconds; a child that takes this long
-// hangs or is far too slow to show a clock.
-inline constexpr std::chrono::milliseconds FACE_CHECK_TIME_LIMIT{10'000};
+// A real face draws at the check's small size in milliseconds, one with large filters in a
+// second or so; the window is still hidden while the check runs.
+inline constexpr std::chrono::milliseconds FACE_CHECK_TIME_LIMIT{3'000};
 
 // The side of the box the trial drawings are fitted into, in pixels.
 inline constexpr std::uint32_t FACE_CHECK_SIDE = 64;

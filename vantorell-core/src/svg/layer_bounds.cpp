@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "svg/render_tree_impl.h"
@@ -84,35 +84,14 @@ bool has_image_effect(const xml::Node& node) {
 
 // The elements that an element draws through: its `href` and every `url(#...)` of its
 // attributes (paint servers, clip paths, markers, shapes used).
-using IdIndex = std::unordered_map<std::string_view, xml::NodeId>;
-
-// The first element of the drawing with each id, as RenderTree::Impl::find finds them.
-IdIndex index_ids(const RenderTree::Impl& tree) {
-    IdIndex index;
-    const xml::Document& document = tree.document;
-    auto metadata = tree.metadata_roots.begin();
-    for (xml::NodeId node = 0; node < document.size();) {
-        if (metadata != tree.metadata_roots.end() && node == *metadata) {
-            node = document.subtree_end(node);
-            ++metadata;
-            continue;
-        }
-        if (document.node(node).kind == xml::NodeKind::Element) {
-            if (const auto id = document.attribute_value(node, "id"); id && !id->empty()) {
-                index.emplace(*id, node);
-            }
-        }
-        ++node;
-    }
-    return index;
-}
-
-void push_references(const xml::Document& document, const IdIndex& ids, xml::NodeId element,
+void push_references(const RenderTree::Impl& tree, xml::NodeId element,
                      std::vector<xml::NodeId>& pending) {
     const auto push = [&](std::string_view id) {
-        if (const auto target = ids.find(id); target != ids.end()) pending.push_back(target->second);
+        if (const xml::NodeId target = tree.find(id); target != xml::NO_NODE) {
+            pending.push_back(target);
+        }
     };
-    for (const xml::Attribute& attribute : document.node(element).attributes) {
+    for (const xml::Attribute& attribute : tree.document.node(element).attributes) {
         const std::string_view value = attribute.value;
         if (attribute.local_name == "href" && value.starts_with('#')) push(value.substr(1));
         for (std::size_t at = value.find("url("); at != std::string_view::npos;
@@ -133,47 +112,57 @@ void push_references(const xml::Document& document, const IdIndex& ids, xml::Nod
 // or inside what they draw through, or wherever a style sheet may put one. Such a drawing is
 // never recorded at the fine scale: its images would take gigabytes.
 bool may_compose_images(const RenderTree::Impl& tree, xml::NodeId element) {
-    const xml::Document& document = tree.document;
-    for (xml::NodeId node = 0; node < document.size(); ++node) {
-        const xml::Node& n = document.node(node);
-        if (n.kind == xml::NodeKind::Text && n.parent != xml::NO_NODE &&
-            document.node(n.parent).local_name == "style" && names_image_effect(n.text)) {
-            return true;
-        }
-    }
-    bool any_effect = false;
-    for (xml::NodeId node = 0; node < document.size() && !any_effect; ++node) {
-        any_effect = has_image_effect(document.node(node));
-    }
-    if (!any_effect) return false;
+    const RenderTree::Impl::ImageEffects& effects = tree.image_effects();
+    if (effects.in_style_sheet) return true;
+    if (!effects.on_elements) return false;
 
-    const IdIndex ids = index_ids(tree);
+    const xml::Document& document = tree.document;
     std::vector<xml::NodeId> pending{element};
     for (xml::NodeId node = document.node(element).parent; node != xml::NO_NODE;
          node = document.node(node).parent) {
+        tree.count_walked(1);
         if (has_image_effect(document.node(node))) return true;
         if (document.node(node).kind == xml::NodeKind::Element) {
-            push_references(document, ids, node, pending);
+            push_references(tree, node, pending);
         }
     }
-    std::vector<bool> seen(document.size(), false);
+    std::unordered_set<xml::NodeId> seen;
     while (!pending.empty()) {
         const xml::NodeId root = pending.back();
         pending.pop_back();
         for (xml::NodeId node = root; node < document.subtree_end(root);) {
-            if (seen[node]) {
+            if (!seen.insert(node).second) {
                 node = document.subtree_end(node);  // walked already, with all inside it
                 continue;
             }
-            seen[node] = true;
+            tree.count_walked(1);
             const xml::Node& n = document.node(node);
             if (has_image_effect(n)) return true;
-            if (n.kind == xml::NodeKind::Element) push_references(document, ids, node, pending);
+            if (n.kind == xml::NodeKind::Element) push_references(tree, node, pending);
             ++node;
         }
     }
     return false;
 }
+
+}  // namespace
+
+const RenderTree::Impl::ImageEffects& RenderTree::Impl::image_effects() const {
+    if (effects) return *effects;
+    ImageEffects found;
+    for (xml::NodeId node = 0; node < document.size(); ++node) {
+        const xml::Node& n = document.node(node);
+        if (n.kind == xml::NodeKind::Text && n.parent != xml::NO_NODE &&
+            document.node(n.parent).local_name == "style" && names_image_effect(n.text)) {
+            found.in_style_sheet = true;
+        }
+        found.on_elements = found.on_elements || has_image_effect(n);
+    }
+    count_walked(document.size());
+    return effects.emplace(found);
+}
+
+namespace {
 
 // The pixels that the drawing covers inside the viewport.
 std::optional<BoundingBox> scan_pixels(const RenderTree::Impl& tree, std::string_view id) {

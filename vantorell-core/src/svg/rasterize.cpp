@@ -2,23 +2,17 @@
 
 #include <fmt/format.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <bit>
 #include <cmath>
 #include <new>
 #include <utility>
 
+#include "svg/cairo_pixmap.h"
 #include "svg/fit.h"
 #include "svg/render_tree_impl.h"
 
 namespace vantorell::svg {
 namespace {
-
-// cairo refuses image surfaces with a larger side.
-constexpr std::uint32_t MAX_CAIRO_SIDE = 32767;
 
 Error not_found(std::string_view id) {
     return make_error(fmt::format("Element '{}' not found in SVG", id));
@@ -30,34 +24,6 @@ Error no_visible_area(std::string_view id) {
     return make_error(fmt::format("Element '{}' has no visible area", id));
 }
 
-std::optional<Pixmap> create_pixmap(std::uint32_t width, std::uint32_t height) {
-    if (width > MAX_CAIRO_SIDE || height > MAX_CAIRO_SIDE) return std::nullopt;
-    try {
-        return Pixmap::create(width, height);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-}
-
-// cairo's ARGB32 is native-endian premultiplied 0xAARRGGBB: bytes B, G, R, A here.
-void bgra_to_rgba(Pixmap& pixmap) {
-    std::uint8_t* p = pixmap.data().data();
-    const std::size_t size = pixmap.data().size();
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time: swap the bytes 0 and 2 of each 32-bit word (twice as fast).
-    const __m128i alpha_green = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
-    const __m128i red_blue = _mm_set1_epi32(0x00FF00FF);
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i rb = _mm_and_si128(v, red_blue);
-        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
-                         _mm_or_si128(_mm_and_si128(v, alpha_green), swapped));
-    }
-#endif
-    for (; i < size; i += 4) std::swap(p[i], p[i + 2]);
-}
 
 // Runs `draw` on a cairo context over the pixmap's own pixels; false when drawing failed.
 template <class Draw>
@@ -74,7 +40,7 @@ bool draw_into(Pixmap& pixmap, Draw&& draw) {
     }
     cairo_surface_flush(surface.get());
     surface.reset();
-    bgra_to_rgba(pixmap);
+    swap_red_blue(pixmap);
     return drawn;
 }
 
@@ -93,7 +59,7 @@ Result<Pixmap> rasterize_svg(std::string_view svg, std::uint32_t width, std::uin
     auto tree = parse_svg(svg);
     if (!tree.ok()) return make_error(fmt::format("Failed to parse SVG: {}", tree.error()));
     const Fit fit = fit_drawing(tree->width(), tree->height(), width, height);
-    auto pixmap = create_pixmap(fit.width, fit.height);
+    auto pixmap = create_drawable_pixmap(fit.width, fit.height);
     if (!pixmap) return make_error("Failed to create pixmap");
     if (!usable_scale(fit.scale)) return std::move(*pixmap);
     const RenderTree::Impl& impl = tree->impl();
@@ -108,7 +74,7 @@ Result<Pixmap> rasterize_element(const RenderTree& tree, std::string_view id,
                                  std::uint32_t width, std::uint32_t height) {
     if (auto checked = check_group(tree, id); !checked.ok()) return std::move(checked).take_error();
     const Fit fit = fit_drawing(tree.width(), tree.height(), width, height);
-    auto pixmap = create_pixmap(fit.width, fit.height);
+    auto pixmap = create_drawable_pixmap(fit.width, fit.height);
     if (!pixmap) return make_error("Failed to create pixmap");
     if (!tree.bounding_box(id) || !usable_scale(fit.scale)) return no_visible_area(id);
     const bool drawn = draw_into(*pixmap, [&](cairo_t* cr) {
@@ -131,7 +97,7 @@ Result<GlyphRaster> rasterize_glyph(const RenderTree& tree, std::string_view id,
     if (width == 0 || height == 0 || width > MAX_GLYPH_SIDE || height > MAX_GLYPH_SIDE) {
         return no_visible_area(id);
     }
-    auto pixmap = create_pixmap(width, height);
+    auto pixmap = create_drawable_pixmap(width, height);
     if (!pixmap) return no_visible_area(id);
     const bool drawn = draw_into(*pixmap, [&](cairo_t* cr) {
         cairo_scale(cr, scale, scale);

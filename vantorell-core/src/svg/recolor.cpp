@@ -10,6 +10,7 @@
 #include "settings/setting_value.h"
 #include "settings/unicode_whitespace.h"
 #include "svg/text_surgery.h"
+#include "svg/xml/id_index.h"
 
 namespace vantorell::svg {
 namespace {
@@ -70,15 +71,33 @@ std::optional<std::string_view> local_reference(std::string_view value) {
     return reference.substr(1);
 }
 
+// One call's document with its ids, and the count of its work.
+struct Lookup {
+    const xml::Document& document;
+    std::string_view svg;
+    xml::IdIndex ids;
+    RecolorWork& work;
+
+    Lookup(const xml::Document& d, std::string_view s, RecolorWork& w)
+        : document(d), svg(s), ids(d), work(w) {
+        work.nodes_walked += ids.nodes_walked();
+    }
+    xml::NodeId find(std::string_view id) const {
+        ++work.nodes_walked;
+        return ids.find(id);
+    }
+};
+
 // The stop-color literals of gradient `id`, following href chains to the gradient that holds
 // the stops.
-std::vector<xml::SourceRange> gradient_stop_ranges(const xml::Document& document,
-                                                   std::string_view svg, std::string_view id) {
+std::vector<xml::SourceRange> gradient_stop_ranges(const Lookup& lookup, std::string_view id) {
+    const xml::Document& document = lookup.document;
+    const std::string_view svg = lookup.svg;
     const auto missing = [&] {
         log::warn(LOG_TARGET, "Gradient {} not found or has no stops", id);
         return std::vector<xml::SourceRange>{};
     };
-    xml::NodeId current = document.find_by_id(id);
+    xml::NodeId current = lookup.find(id);
     if (current == xml::NO_NODE) return missing();
     std::vector<xml::NodeId> visited;
     while (true) {
@@ -90,26 +109,28 @@ std::vector<xml::SourceRange> gradient_stop_ranges(const xml::Document& document
         const xml::Attribute* href = document.attribute(current, {}, "href");
         if (href == nullptr) href = document.attribute(current, xml::XLINK_NAMESPACE, "href");
         if (href == nullptr || !std::string_view(href->value).starts_with('#')) return missing();
-        current = document.find_by_id(std::string_view(href->value).substr(1));
+        current = lookup.find(std::string_view(href->value).substr(1));
         if (current == xml::NO_NODE) return missing();
     }
 }
 
 // The literal ranges that one target reaches, in order.
-std::vector<xml::SourceRange> target_ranges(const xml::Document& document, std::string_view svg,
-                                            const RecolorTarget& target) {
+std::vector<xml::SourceRange> target_ranges(const Lookup& lookup, const RecolorTarget& target) {
+    const xml::Document& document = lookup.document;
+    const std::string_view svg = lookup.svg;
     std::vector<xml::SourceRange> ranges;
     for (const std::string& id : target.ids) {
-        const xml::NodeId element = document.find_by_id(id);
+        const xml::NodeId element = lookup.find(id);
         if (element == xml::NO_NODE) {
             log::warn(LOG_TARGET, "Recolor target {} not found in the drawing", id);
             continue;
         }
+        lookup.work.nodes_walked += document.subtree_end(element) - element;
         for (xml::NodeId node = element; node < document.subtree_end(element); ++node) {
             for (const xml::SourceRange& range :
                  color_value_ranges(document, svg, node, PAINT_NAMES)) {
                 if (const auto gradient = local_reference(text_of(svg, range))) {
-                    const auto stops = gradient_stop_ranges(document, svg, *gradient);
+                    const auto stops = gradient_stop_ranges(lookup, *gradient);
                     ranges.insert(ranges.end(), stops.begin(), stops.end());
                 } else if (is_hex_color(svg, range)) {
                     ranges.push_back(range);
@@ -213,15 +234,22 @@ Rgb tint_color(Rgb color, const TintColors& tint) {
 }
 
 Result<std::string> recolor_svg(std::string_view svg, std::span<const RecolorRequest> requests) {
+    RecolorWork work;
+    return recolor_svg(svg, requests, work);
+}
+
+Result<std::string> recolor_svg(std::string_view svg, std::span<const RecolorRequest> requests,
+                                RecolorWork& work) {
     const std::vector<RecolorTarget> targets = build_recolor_targets(requests);
     if (targets.empty()) return std::string(svg);
     const auto document = xml::Document::parse(svg);
     if (!document.ok()) return make_error(fmt::format("Failed to parse SVG: {}", document.error()));
 
+    const Lookup lookup(*document, svg, work);
     // By start offset; the first request to reach a literal decides its colour.
     std::map<std::size_t, Splice> replacements;
     for (const RecolorTarget& target : targets) {
-        for (const xml::SourceRange& range : target_ranges(*document, svg, target)) {
+        for (const xml::SourceRange& range : target_ranges(lookup, target)) {
             if (replacements.contains(range.start)) continue;
             const Rgb source = literal_color(text_of(svg, range));
             const Rgb color = std::holds_alternative<Rgb>(target.change)

@@ -4,6 +4,7 @@
 // ("#rgb" or "#rrggbb") in the parts' fill and stroke values, and in the stops of the gradients
 // they paint with, change.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,15 @@ struct RecolorTarget {
 // The new svg text; fails with "Failed to parse SVG: {}". Without anything to change the text
 // comes back as it is, unparsed.
 Result<std::string> recolor_svg(std::string_view svg, std::span<const RecolorRequest> requests);
+
+// The work of one recolouring, counted without regard to the machine's speed.
+struct RecolorWork {
+    std::size_t nodes_walked = 0;  // nodes looked at by id lookups and the walks of targets
+};
+
+// The same, counting its work into `work`.
+Result<std::string> recolor_svg(std::string_view svg, std::span<const RecolorRequest> requests,
+                                RecolorWork& work);
 
 std::vector<RecolorTarget> build_recolor_targets(std::span<const RecolorRequest> requests);
 

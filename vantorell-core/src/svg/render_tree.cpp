@@ -43,21 +43,14 @@ std::vector<xml::NodeId> metadata_roots(const xml::Document& document) {
 // The text the SVG library parses: the metadata cut out (a metadata tag that carries the id of
 // a drawing group would otherwise take that id over), and without fonts also every text
 // element, so that text draws nothing and never loads the fonts.
-std::string drawing_text(std::string_view text, const xml::Document& document,
-                         const std::vector<xml::NodeId>& metadata, bool with_fonts) {
-    std::vector<xml::SourceRange> cuts;
-    for (xml::NodeId id : metadata) cuts.push_back(document.node(id).range);
-    if (!with_fonts) {
-        for (xml::NodeId id = 0; id < document.size();) {
-            if (is_svg_element(document.node(id), "text")) {
-                cuts.push_back(document.node(id).range);
-                id = document.subtree_end(id);
-            } else {
-                ++id;
-            }
-        }
-    }
-    return cut_ranges(text, std::move(cuts));
+Result<std::string> drawing_text(std::string_view text, const xml::Document& document,
+                                 bool with_fonts) {
+    // Nested metadata elements and texts lie inside a cut and are skipped.
+    return cut_elements(text, document, [&](const xml::Document& doc, xml::NodeId node) {
+        const xml::Node& n = doc.node(node);
+        if (n.local_name == "vantorell" && node != doc.root_element()) return true;
+        return !with_fonts && is_svg_element(n, "text");
+    });
 }
 
 std::string take_message(GError* error, std::string_view fallback) {
@@ -115,7 +108,9 @@ Result<RenderTree> parse_tree(std::string_view text, bool with_fonts) {
     auto impl = std::make_unique<RenderTree::Impl>();
     impl->metadata_roots = metadata_roots(*document);
     if (with_fonts) impl->fonts = shared_font_database();
-    auto handle = load_handle(drawing_text(text, *document, impl->metadata_roots, with_fonts));
+    auto drawn = drawing_text(text, *document, with_fonts);
+    if (!drawn.ok()) return std::move(drawn).take_error();
+    auto handle = load_handle(*drawn);
     if (!handle.ok()) return std::move(handle).take_error();
     impl->handle = std::move(*handle);
 
@@ -141,20 +136,12 @@ Result<RenderTree> parse_tree(std::string_view text, bool with_fonts) {
 
 xml::NodeId RenderTree::Impl::find(std::string_view id) const {
     if (id.empty()) return xml::NO_NODE;
-    auto metadata = metadata_roots.begin();
-    for (xml::NodeId node = 0; node < document.size();) {
-        if (metadata != metadata_roots.end() && node == *metadata) {
-            node = document.subtree_end(node);
-            ++metadata;
-            continue;
-        }
-        if (document.node(node).kind == xml::NodeKind::Element &&
-            document.attribute_value(node, "id") == id) {
-            return node;
-        }
-        ++node;
+    if (!ids) {
+        ids.emplace(document, metadata_roots);
+        count_walked(ids->nodes_walked());
     }
-    return xml::NO_NODE;
+    count_walked(1);
+    return ids->find(id);
 }
 
 bool RenderTree::Impl::draw_layer(cairo_t* cr, std::string_view id) const {
@@ -191,6 +178,8 @@ bool RenderTree::is_group(std::string_view id) const {
     const xml::NodeId node = impl_->find(id);
     return node != xml::NO_NODE && is_svg_element(impl_->document.node(node), "g");
 }
+
+std::size_t RenderTree::nodes_walked() const { return impl_->nodes_walked(); }
 
 std::optional<BoundingBox> RenderTree::bounding_box(std::string_view id) const {
     if (impl_->find(id) == xml::NO_NODE) return std::nullopt;

@@ -10,6 +10,7 @@
 // tree must never be used from two threads at once. Parse the text once per thread instead
 // (a parse is cheap next to a rasterisation).
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -47,6 +48,10 @@ public:
     // ancestors applied, in drawing units. None when there is no such element, or it draws
     // nothing (hidden, empty, inside <defs>, clipped away).
     std::optional<BoundingBox> bounding_box(std::string_view id) const;
+
+    // How many nodes of the document its lookups and measurements have looked at so far: a
+    // count of their work that does not depend on the machine.
+    std::size_t nodes_walked() const;
 
     // The parts behind the tree, for the rasterisers of this module.
     struct Impl;

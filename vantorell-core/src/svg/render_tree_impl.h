@@ -13,6 +13,7 @@
 #include "svg/cairo_handles.h"
 #include "svg/font_database.h"
 #include "svg/render_tree.h"
+#include "svg/xml/id_index.h"
 #include "svg/xml/xml_document.h"
 
 namespace vantorell::svg {
@@ -29,6 +30,22 @@ struct RenderTree::Impl {
 
     // The first element of the drawing in document order with this id, or NO_NODE.
     xml::NodeId find(std::string_view id) const;
+
+    // What measuring a box needs to know of the whole document, worked out once per tree.
+    struct ImageEffects {
+        bool in_style_sheet = false;  // a style element's text names a mask or a filter
+        bool on_elements = false;     // some element has a mask or a filter
+    };
+    const ImageEffects& image_effects() const;
+
+    // Nodes of `document` looked at by lookups and measurements so far.
+    std::size_t nodes_walked() const { return walked; }
+    void count_walked(std::size_t nodes) const { walked += nodes; }
+
+    // Made on first use: a tree is never used from two threads at once.
+    mutable std::optional<xml::IdIndex> ids;
+    mutable std::optional<ImageEffects> effects;
+    mutable std::size_t walked = 0;
     // The viewport that maps the drawing onto drawing units.
     RsvgRectangle viewport() const { return {0, 0, width, height}; }
     // Draws the element with this id, where it lies in the drawing, or the whole drawing;

@@ -3,17 +3,88 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_set>
 
 namespace vantorell::svg {
 namespace {
 
-bool has_id(const xml::Document& document, xml::NodeId node, std::span<const std::string> ids) {
+using IdSet = std::unordered_set<std::string_view>;
+
+bool has_id(const xml::Document& document, xml::NodeId node, const IdSet& ids) {
     if (document.node(node).kind != xml::NodeKind::Element) return false;
     const auto id = document.attribute_value(node, "id");
-    return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
+    return id && ids.contains(*id);
+}
+
+// The reference "&name;" that starts at `start`, with its replacement text.
+std::optional<Splice> reference_at(const xml::Document& document, std::string_view text,
+                                   std::size_t start) {
+    if (start >= text.size() || text[start] != '&') return std::nullopt;
+    const std::size_t end = text.find(';', start);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string* replacement = document.entity_text(text.substr(start + 1, end - start - 1));
+    if (replacement == nullptr) return std::nullopt;
+    return Splice{{start, end + 1}, *replacement};
+}
+
+// Whether the expansion that wrote the element holds more: every node of one expansion
+// shares the outermost reference's start, and the expansion is contiguous in document order.
+bool shares_its_reference(const xml::Document& document, xml::NodeId element) {
+    const std::size_t start = document.node(element).range.start;
+    const xml::NodeId after = document.subtree_end(element);
+    return (element > 1 && document.node(element - 1).range.start == start) ||
+           (after < document.size() && document.node(after).range.start == start);
+}
+
+// The references to write out so that the picked elements can be cut alone, by start.
+std::vector<Splice> shared_references(const xml::Document& document, std::string_view text,
+                                      const ElementFilter& picks) {
+    std::map<std::size_t, Splice> references;
+    for (xml::NodeId node = 0; node < document.size(); ++node) {
+        const xml::Node& n = document.node(node);
+        if (n.kind != xml::NodeKind::Element || !n.from_reference) continue;
+        if (references.contains(n.range.start) || !picks(document, node)) continue;
+        if (!shares_its_reference(document, node)) continue;
+        if (auto reference = reference_at(document, text, n.range.start)) {
+            references.emplace(n.range.start, std::move(*reference));
+        }
+    }
+    std::vector<Splice> splices;
+    splices.reserve(references.size());
+    for (auto& [start, splice] : references) splices.push_back(std::move(splice));
+    return splices;
+}
+
+std::vector<xml::SourceRange> picked_ranges(const xml::Document& document,
+                                            const ElementFilter& picks) {
+    std::vector<xml::SourceRange> ranges;
+    for (xml::NodeId node = 0; node < document.size(); ++node) {
+        if (document.node(node).kind == xml::NodeKind::Element && picks(document, node)) {
+            ranges.push_back(document.node(node).range);
+        }
+    }
+    return ranges;
 }
 
 }  // namespace
+
+Result<std::string> cut_elements(std::string_view text, const xml::Document& document,
+                                 const ElementFilter& picks) {
+    std::vector<Splice> references = shared_references(document, text, picks);
+    if (references.empty()) return cut_ranges(text, picked_ranges(document, picks));
+    // Each pass writes out one level of references; the nesting of entities is bounded by
+    // the XML reader, so the passes end.
+    std::string written = apply_splices(text, references);
+    while (true) {
+        auto reparsed = xml::Document::parse(written);
+        if (!reparsed.ok()) return std::move(reparsed).take_error();
+        references = shared_references(*reparsed, written, picks);
+        if (references.empty()) return cut_ranges(written, picked_ranges(*reparsed, picks));
+        written = apply_splices(written, references);
+    }
+}
 
 std::string apply_splices(std::string_view text, std::span<const Splice> splices) {
     std::string out;
@@ -58,8 +129,9 @@ std::vector<xml::SourceRange> element_ranges(const xml::Document& document,
                                              std::span<const std::string> ids) {
     std::vector<xml::SourceRange> ranges;
     if (ids.empty()) return ranges;
+    const IdSet wanted(ids.begin(), ids.end());
     for (xml::NodeId node = 0; node < document.size(); ++node) {
-        if (has_id(document, node, ids)) ranges.push_back(document.node(node).range);
+        if (has_id(document, node, wanted)) ranges.push_back(document.node(node).range);
     }
     return ranges;
 }
@@ -67,7 +139,13 @@ std::vector<xml::SourceRange> element_ranges(const xml::Document& document,
 Result<std::string> remove_elements(std::string_view svg, std::span<const std::string> ids) {
     const auto document = xml::Document::parse(svg);
     if (!document.ok()) return make_error(fmt::format("Failed to parse SVG: {}", document.error()));
-    return cut_ranges(svg, element_ranges(*document, ids));
+    if (ids.empty()) return std::string(svg);
+    const IdSet wanted(ids.begin(), ids.end());
+    auto cut = cut_elements(svg, *document, [&](const xml::Document& doc, xml::NodeId node) {
+        return has_id(doc, node, wanted);
+    });
+    if (!cut.ok()) return make_error(fmt::format("Failed to parse SVG: {}", cut.error()));
+    return cut;
 }
 
 std::string cut_ranges(std::string_view text, std::vector<xml::SourceRange> ranges) {

@@ -3,6 +3,7 @@
 // Changes to a clock face's SVG text made as splices at the XML reader's byte ranges, so that
 // every byte they do not touch stays as the face's author wrote it.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,17 @@ std::string replace_text(std::string_view svg, std::string_view id, std::string_
 // The svg without the elements that carry any of the ids (with all their content).
 // Fails with "Failed to parse SVG: {}".
 Result<std::string> remove_elements(std::string_view svg, std::span<const std::string> ids);
+
+// Picks the elements to cut.
+using ElementFilter = std::function<bool(const xml::Document&, xml::NodeId)>;
+
+// The text (parsed as `document`) without the elements that `picks` chooses, with all their
+// content. An element written by an entity reference whose expansion holds more than that
+// element is cut from the reference's replacement text, written in the reference's place, so
+// that its neighbours stay; everything else stays byte for byte. Fails with the XML reader's
+// message only if a text with references written out does not parse.
+Result<std::string> cut_elements(std::string_view text, const xml::Document& document,
+                                 const ElementFilter& picks);
 
 // The source ranges of the elements that carry any of the ids, in document order.
 std::vector<xml::SourceRange> element_ranges(const xml::Document& document,

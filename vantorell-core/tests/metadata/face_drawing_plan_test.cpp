@@ -30,9 +30,11 @@ TEST(FaceDrawingPlan, ListsWhatThePartsDraw) {
 
 // A pivot marker whose drawing ends the SVG library: the marker phase would measure it in
 // the process.
-constexpr const char* ABORTING_MARKER = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">
+constexpr const char* ABORTING_MARKER = R"svg(
+<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">
   <filter id="f" x="0" y="0" width="1" height="1">
-    <feFlood flood-color="green" x="0" y="0" width="0" height="0" result="r"/>
+    <feFlood flood-color="green" x="0" y="0" width="0" height="0"
+             result="r"/>
     <feTile in="r"/>
   </filter>
   <g id="hand"><rect width="200" height="200" filter="url(#f)"/></g>

@@ -26,7 +26,9 @@ TEST(BadgePlacement, CentredInTheStripBelowTheClockBox) {
         {"a window of one pixel", 1, 1, 1, {-3, 1, 7, 1}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(place_badge(c.window_width, c.window_height, c.clock_height, 804, 112), c.expected) << c.name;
+        EXPECT_EQ(place_badge(c.window_width, c.window_height, c.clock_height, 804, 112),
+                  c.expected)
+            << c.name;
     }
     // A badge image far wider than high still gets a width of at least 1.
     EXPECT_EQ(place_badge(100, 100, 90, 1, 1000).width, 1u);
@@ -96,9 +98,12 @@ TEST_F(BadgeTest, ABadgeThatDoesNotDecodeFailsAndKeepsWhatItHad) {
 
 TEST_F(BadgeTest, ASecondPassPlacesItAnew) {
     BadgeRenderer badge;
-    ASSERT_TRUE(badge.prepare(*context(face(testing::svg_open(100, 100) + "</svg>", 640, 480, 0.9f))).ok());
+    ASSERT_TRUE(
+        badge.prepare(*context(face(testing::svg_open(100, 100) + "</svg>", 640, 480, 0.9f))).ok());
     const QuadVertices before = *badge.quad();
-    ASSERT_TRUE(badge.prepare(*context(face(testing::svg_open(100, 100) + "</svg>", 1920, 1080, 0.9f))).ok());
+    ASSERT_TRUE(
+        badge.prepare(*context(face(testing::svg_open(100, 100) + "</svg>", 1920, 1080, 0.9f)))
+            .ok());
     const QuadVertices after = *badge.quad();
     EXPECT_NE(before[0].position, after[0].position);
     // x 885 to 1036, y 1043 to 1064 of 1920 x 1080.

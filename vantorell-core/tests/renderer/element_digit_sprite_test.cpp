@@ -5,6 +5,7 @@
 #include "element_fixture.h"
 #include "renderer/svg/element/digit_renderer.h"
 #include "renderer/svg/element/element_values.h"
+#include "renderer/svg/element/hand_renderer.h"
 #include "renderer/svg/element/sprite_renderer.h"
 #include "svg/rasterize.h"
 #include "svg/text_surgery.h"
@@ -21,16 +22,18 @@ std::string digit_face() {
     return testing::svg_open(120, 60) +
            "<rect width='120' height='60' fill='#808080'/>"
            "<g id='glass'><rect width='20' height='20' fill='#ff0000'/></g>"
-           "<g id='digit'><text x='30' y='45' font-family='DejaVu Sans' font-size='40' fill='#000000'>0</text></g>"
+           "<g id='digit'><text x='30' y='45' font-family='DejaVu Sans' font-size='40' "
+           "fill='#000000'>0</text></g>"
            "</svg>";
 }
 
 class DigitTest : public ElementTest {
 protected:
     // The CPU raster of the face with `text` as the number, in the pass's clock box.
-    static std::vector<std::uint8_t> cpu_raster(const FacePass& pass, std::string_view svg, const char* text) {
-        auto pixmap = svg::rasterize_svg(svg::replace_text(svg, "digit", text), pass.sizes.clock.width,
-                                         pass.sizes.clock.height);
+    static std::vector<std::uint8_t> cpu_raster(const FacePass& pass, std::string_view svg,
+                                                const char* text) {
+        auto pixmap = svg::rasterize_svg(svg::replace_text(svg, "digit", text),
+                                         pass.sizes.clock.width, pass.sizes.clock.height);
         EXPECT_TRUE(pixmap.ok()) << pixmap.error();
         const auto data = pixmap->data();
         return {data.begin(), data.end()};
@@ -93,7 +96,8 @@ TEST_F(DigitTest, PartsTheLookHidesStayHidden) {
 
     const testing::Pixels pixels = draw_frame(pass, {&digit});
     EXPECT_TRUE(testing::near_colour(pixels.at(10, 10), Rgba{128, 128, 128, 255}));
-    const auto expected = cpu_raster(pass, *svg::remove_elements(pass.svg, std::vector<std::string>{"glass"}), "7");
+    const auto expected =
+        cpu_raster(pass, *svg::remove_elements(pass.svg, std::vector<std::string>{"glass"}), "7");
     EXPECT_TRUE(pixels.bytes == expected);
 
     // Without the list the part is drawn.
@@ -118,6 +122,36 @@ TEST_F(DigitTest, ADrawingThatDoesNotRasteriseFailsThePrepare) {
     EXPECT_EQ(digit.textures_made(), 0u);
 }
 
+TEST_F(DigitTest, ListOrderDecidesWhatTheDigitCovers) {
+    // A hand drawn pointing up; turned a quarter it points right. The digit's texture is the
+    // whole opaque drawing, with the hand as drawn.
+    const FacePass pass =
+        face(testing::svg_open(120, 60) +
+                 "<rect width='120' height='60' fill='#808080'/>"
+                 "<g id='hand'><rect x='58' y='10' width='4' height='24' fill='#ff0000'/></g>"
+                 "<g id='digit'><text x='5' y='55' font-size='10'>0</text></g></svg>",
+             120, 60);
+    auto hand = [&] {
+        auto renderer =
+            std::make_unique<HandRenderer>(testing::rotate_element("hand", formula("90")));
+        EXPECT_TRUE(renderer->prepare(*context(pass)).ok());
+        return renderer;
+    };
+    DigitRenderer digit(testing::text_element("digit", formula("0")));
+    ASSERT_TRUE(digit.prepare(*context(pass)).ok());
+
+    const auto under = hand();
+    const testing::Pixels digit_first = draw_frame(pass, {&digit, under.get()});
+    EXPECT_TRUE(
+        testing::near_colour(digit_first.at(75, 30), Rgba{255, 0, 0, 255}, 2));  // the turned hand
+    EXPECT_TRUE(testing::near_colour(digit_first.at(60, 15), Rgba{255, 0, 0, 255},
+                                     2));  // drawn in the digit
+
+    const auto over = hand();
+    const testing::Pixels hand_first = draw_frame(pass, {over.get(), &digit});
+    EXPECT_TRUE(testing::near_colour(hand_first.at(75, 30), Rgba{128, 128, 128, 255}));
+}
+
 // 40 x 40: frames d1_0 to d1_4, each filling the drawing with its own colour.
 constexpr Rgba kFrameColours[] = {
     {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255}};
@@ -127,8 +161,8 @@ std::string sprite_face(int frames, int missing = -1) {
     for (int i = 0; i < frames; ++i) {
         if (i == missing) continue;
         const Rgba c = kFrameColours[i];
-        svg += fmt::format("<g id='d1_{}'><rect width='40' height='40' fill='rgb({},{},{})'/></g>", i, c[0], c[1],
-                           c[2]);
+        svg += fmt::format("<g id='d1_{}'><rect width='40' height='40' fill='rgb({},{},{})'/></g>",
+                           i, c[0], c[1], c[2]);
     }
     return svg + "</svg>";
 }
@@ -155,7 +189,8 @@ TEST_F(SpriteTest, AMissingFirstFrameFailsWithTheRasterisersText) {
     SpriteRenderer sprite(testing::sprite_element("d1", formula("0")));
     const auto prepared = sprite.prepare(*context(pass));
     ASSERT_FALSE(prepared.ok());
-    EXPECT_EQ(prepared.error(), "Failed to create sprite texture for digit 0: Element 'd1_0' not found in SVG");
+    EXPECT_EQ(prepared.error(),
+              "Failed to create sprite texture for digit 0: Element 'd1_0' not found in SVG");
     EXPECT_TRUE(sprite.frames().empty());
     const testing::Pixels pixels = draw_frame(pass, {&sprite});
     EXPECT_TRUE(testing::near_colour(pixels.at(20, 20), Rgba{0, 0, 0, 0}));
@@ -174,7 +209,8 @@ TEST_F(SpriteTest, AFailedPassKeepsTheFramesItHad) {
                               40, 40);
     const auto prepared = sprite.prepare(*context(bad));
     ASSERT_FALSE(prepared.ok());
-    EXPECT_EQ(prepared.error(), "Failed to create sprite texture for digit 3: Element 'd1_3' has no visible area");
+    EXPECT_EQ(prepared.error(),
+              "Failed to create sprite texture for digit 3: Element 'd1_3' has no visible area");
     ASSERT_EQ(sprite.frames().size(), 5u);
     EXPECT_TRUE(testing::near_colour(draw_frame(good, {&sprite}).at(20, 20), kFrameColours[4]));
 }

@@ -42,12 +42,15 @@ protected:
                          float size = 1.0f) {
         auto tree = svg::parse_svg(svg);
         EXPECT_TRUE(tree.ok()) << tree.error();
-        const ClockSizes sizes = clock_sizes(window_width, window_height, size, tree->width(), tree->height());
-        return FacePass{std::move(svg), std::move(tree).value(), window_width, window_height, sizes};
+        const ClockSizes sizes =
+            clock_sizes(window_width, window_height, size, tree->width(), tree->height());
+        return FacePass{std::move(svg), std::move(tree).value(), window_width, window_height,
+                        sizes};
     }
 
     // A fresh pass context (new, empty glyph cache) over the face.
-    std::unique_ptr<PrepareContext> context(const FacePass& pass, std::vector<std::string> hidden_ids = {}) const {
+    std::unique_ptr<PrepareContext> context(const FacePass& pass,
+                                            std::vector<std::string> hidden_ids = {}) const {
         return std::unique_ptr<PrepareContext>(new PrepareContext{
             .device = gpu().device,
             .queue = gpu().queue,
@@ -80,12 +83,13 @@ protected:
         gpu::write_buffer(gpu().queue, pipelines_->vertex_buffer, 0, gpu::bytes_of(quad));
         const Target target = make_target(pass.window_width, pass.window_height);
         draw_pass(target, WGPUColor{0, 0, 0, 0}, [&](WGPURenderPassEncoder encoder) {
-            wgpuRenderPassEncoderSetIndexBuffer(encoder, pipelines_->index_buffer.get(), WGPUIndexFormat_Uint16, 0,
-                                                WGPU_WHOLE_SIZE);
+            wgpuRenderPassEncoderSetIndexBuffer(encoder, pipelines_->index_buffer.get(),
+                                                WGPUIndexFormat_Uint16, 0, WGPU_WHOLE_SIZE);
             for (const ElementRenderer* renderer : renderers) {
                 wgpuRenderPassEncoderSetVertexBuffer(encoder, 0, pipelines_->vertex_buffer.get(), 0,
                                                      WGPU_WHOLE_SIZE);
-                wgpuRenderPassEncoderSetPipeline(encoder, pipelines_->pipeline(renderer->pipeline_index()).get());
+                wgpuRenderPassEncoderSetPipeline(
+                    encoder, pipelines_->pipeline(renderer->pipeline_index()).get());
                 renderer->render(encoder, time);
             }
         });
@@ -97,7 +101,8 @@ protected:
 
 inline ClockElement rotate_element(std::string id, ValueExpression angle,
                                    std::optional<DrawingPoint> center = std::nullopt) {
-    return ClockElement{std::move(id), ElementTransform{ElementTransform::Rotate{std::move(angle), center, {}}}};
+    return ClockElement{std::move(id),
+                        ElementTransform{ElementTransform::Rotate{std::move(angle), center, {}}}};
 }
 
 inline ClockElement text_element(std::string id, ValueExpression value) {
@@ -106,13 +111,14 @@ inline ClockElement text_element(std::string id, ValueExpression value) {
 
 inline ClockElement sprite_element(std::string id, ValueExpression value,
                                    std::optional<GlyphPlacement> glyphs = std::nullopt) {
-    return ClockElement{std::move(id), ElementTransform{ElementTransform::Sprite{std::move(value), std::move(glyphs)}}};
+    return ClockElement{std::move(id), ElementTransform{ElementTransform::Sprite{
+                                           std::move(value), std::move(glyphs)}}};
 }
 
 // The opening of a face of width x height drawing units (close it with "</svg>").
 inline std::string svg_open(int width, int height) {
-    return "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(width) + "' height='" +
-           std::to_string(height) + "'>";
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(width) +
+           "' height='" + std::to_string(height) + "'>";
 }
 
 }  // namespace vantorell::renderer::testing

@@ -26,6 +26,7 @@ struct BoxCase {
 
 TEST(ClockSizes, BoxAndContentFollowTheWindowTheFractionAndTheDrawing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr std::uint32_t kMax = 4294967295u;
     const BoxCase cases[] = {
         {"800x600 at 0.9", 800, 600, 0.9f, 400, 300, {{720, 540}, {720, 540}}},
         {"a wide drawing is fitted by width", 800, 600, 0.9f, 400, 100, {{720, 540}, {720, 180}}},
@@ -34,19 +35,21 @@ TEST(ClockSizes, BoxAndContentFollowTheWindowTheFractionAndTheDrawing) {
         {"360 units into 500 px", 500, 500, 1.0f, 360, 360, {{500, 500}, {499, 499}}},
         {"a NaN fraction gives the smallest box", 800, 600, nan, 10, 10, {{1, 1}, {1, 1}}},
         {"a negative fraction gives the smallest box", 800, 600, -2.0f, 10, 10, {{1, 1}, {1, 1}}},
-        {"a huge fraction saturates", 800, 600, 1e30f, 10, 10, {{4294967295u, 4294967295u}, {4294967295u, 4294967295u}}},
+        {"a huge fraction saturates", 800, 600, 1e30f, 10, 10, {{kMax, kMax}, {kMax, kMax}}},
         {"a drawing without width fits by height", 800, 600, 1.0f, 0, 300, {{800, 600}, {1, 600}}},
     };
     for (const BoxCase& c : cases) {
-        EXPECT_EQ(clock_sizes(c.window_width, c.window_height, c.size, c.drawing_width, c.drawing_height),
-                  c.expected)
+        EXPECT_EQ(
+            clock_sizes(c.window_width, c.window_height, c.size, c.drawing_width, c.drawing_height),
+            c.expected)
             << c.name;
     }
 }
 
 TEST(ClockSizes, ContentIsTheSizeOfTheRasterisedDrawing) {
     const std::string svg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='360' height='250'><rect width='360' height='250'/></svg>";
+        "<svg xmlns='http://www.w3.org/2000/svg' width='360' height='250'>"
+        "<rect width='360' height='250'/></svg>";
     for (const auto& [w, h] : {std::pair{500u, 500u}, {1920u, 1080u}, {7u, 3u}, {1u, 1u}}) {
         const ClockSizes sizes = clock_sizes(w, h, 0.9f, 360, 250);
         auto pixmap = svg::rasterize_svg(svg, sizes.clock.width, sizes.clock.height);
@@ -90,8 +93,9 @@ svg::RenderTree tree_with_ids(const std::string& ids) {
         body += "<g id='" + rest.substr(0, space) + "'><rect width='1' height='1'/></g>";
         rest = space == std::string::npos ? "" : rest.substr(space + 1);
     }
-    auto tree = svg::parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + body +
-                               "<rect id='r_0' width='1' height='1'/><circle id='r_1' r='1'/></svg>");
+    auto tree =
+        svg::parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + body +
+                       "<rect id='r_0' width='1' height='1'/><circle id='r_1' r='1'/></svg>");
     EXPECT_TRUE(tree.ok()) << tree.error();
     return std::move(tree).value();
 }
@@ -113,7 +117,8 @@ TEST(CountDigitIds, CountsUpToTheFirstGap) {
         {"d1_0 d1_1", "d", 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(count_digit_ids(tree_with_ids(c.ids), c.base), c.expected) << c.ids << " / " << c.base;
+        EXPECT_EQ(count_digit_ids(tree_with_ids(c.ids), c.base), c.expected)
+            << c.ids << " / " << c.base;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "element_fixture.h"
 #include "monotonic_clock.h"
@@ -52,7 +53,9 @@ TEST(GlyphLayout, FarOffMarkersSaturate) {
         std::int32_t x, y;
     };
     const Case cases[] = {
-        {{1e30f, -1e30f}, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()},
+        {{1e30f, -1e30f},
+         std::numeric_limits<std::int32_t>::max(),
+         std::numeric_limits<std::int32_t>::min()},
         {{nan, 2147483520.0f}, 0, 2147483520},
         {{-2.5f, 2.5f}, -8, 3},  // half away from zero: -7.5 -> -8, 2.5 -> 3
     };
@@ -63,7 +66,8 @@ TEST(GlyphLayout, FarOffMarkersSaturate) {
     }
     // A rectangle at the far edge keeps its width: its right side lies beyond its left.
     const std::int32_t far = std::numeric_limits<std::int32_t>::max();
-    const QuadVertices quad = glyph_rect_quad(far, far, std::int64_t{far} + 10, std::int64_t{far} + 10, {100, 100});
+    const QuadVertices quad =
+        glyph_rect_quad(far, far, std::int64_t{far} + 10, std::int64_t{far} + 10, {100, 100});
     EXPECT_GE(quad[1].position[0], quad[0].position[0]);
     EXPECT_LE(quad[0].position[1], quad[3].position[1]);
     EXPECT_GT(quad[1].position[0], 0.0f);
@@ -95,6 +99,42 @@ TEST(GlyphFadeTime, ProgressAndEnd) {
     }
 }
 
+TEST(GlyphSetCache, BuildsOncePerPrefixAndCachesNoFailure) {
+    const GlyphSetCache cache;
+    int builds = 0;
+    const auto build = [&]() -> Result<GlyphSet> {
+        ++builds;
+        return GlyphSet{};
+    };
+    const auto first = cache.get_or_build("dg", build);
+    const auto again = cache.get_or_build("dg", build);
+    ASSERT_TRUE(first.ok() && again.ok());
+    EXPECT_EQ(*first, *again);
+    EXPECT_EQ(builds, 1);
+    // Prefixes compare byte for byte.
+    ASSERT_TRUE(cache.get_or_build("DG", build).ok());
+    EXPECT_EQ(builds, 2);
+
+    const auto failing = [&]() -> Result<GlyphSet> {
+        ++builds;
+        return make_error("Element 'x_0' not found in SVG");
+    };
+    EXPECT_EQ(cache.get_or_build("x", failing).error(), "Element 'x_0' not found in SVG");
+    EXPECT_EQ(cache.get_or_build("x", failing).error(), "Element 'x_0' not found in SVG");
+    EXPECT_EQ(builds, 4);
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST(GlyphSetCache, ABuildThatThrowsPoisonsTheCache) {
+    const GlyphSetCache cache;
+    EXPECT_THROW(
+        (void)cache.get_or_build("dg", []() -> Result<GlyphSet> { throw std::bad_alloc(); }),
+        std::bad_alloc);
+    const auto after = cache.get_or_build("other", [] { return Result<GlyphSet>(GlyphSet{}); });
+    ASSERT_FALSE(after.ok());
+    EXPECT_EQ(after.error(), "Glyph set cache is poisoned");
+}
+
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
@@ -105,8 +145,8 @@ std::string glyph_face(bool with_first = true) {
     std::string svg = testing::svg_open(100, 100);
     const char* colours[] = {"#ff0000", "#0000ff", "#00ff00"};
     for (int i = with_first ? 0 : 1; i < 3; ++i) {
-        svg += fmt::format("<g id='dg_{}'><rect x='{}' width='20' height='20' fill='{}'/></g>", i, 20 * i,
-                           colours[i]);
+        svg += fmt::format("<g id='dg_{}'><rect x='{}' width='20' height='20' fill='{}'/></g>", i,
+                           20 * i, colours[i]);
     }
     return svg + "</svg>";
 }
@@ -200,6 +240,28 @@ TEST_F(GlyphTest, ASecondChangeRestartsTheFadeFromTheGlyphShown) {
     EXPECT_TRUE(testing::near_colour(middle(pass, glyphs, 2), Rgba{0, 128, 128, 255}, 1));
 }
 
+TEST_F(GlyphTest, AFadeCoversBothRectangles) {
+    // dg_0 is 40 units wide, dg_1 10: both centred on the marker at (50, 50).
+    const FacePass pass =
+        face(testing::svg_open(100, 100) +
+                 "<g id='dg_0'><rect width='40' height='20' fill='#ff0000'/></g>"
+                 "<g id='dg_1'><rect width='10' height='20' fill='#0000ff'/></g></svg>",
+             100, 100);
+    GlyphRenderer glyphs(glyph_element("h1", formula("$second"), FadeDuration{300}), clock_);
+    ASSERT_TRUE(glyphs.prepare(*context(pass)).ok());
+    EXPECT_EQ(glyphs.rects()[0], (GlyphRect{30, 40, 40, 20}));
+    EXPECT_EQ(glyphs.rects()[1], (GlyphRect{45, 40, 10, 20}));
+    draw_frame(pass, {&glyphs}, ClockTime{0, 0, 0, 0});
+    clock_->advance(150ms);  // a fade starts at the change, whatever time it is
+    draw_frame(pass, {&glyphs}, ClockTime{0, 0, 1, 0});
+    clock_->advance(150ms);
+    const testing::Pixels half = draw_frame(pass, {&glyphs}, ClockTime{0, 0, 1, 0});
+    // Where only the old glyph lies it fades out alone; where both lie they mix.
+    EXPECT_TRUE(testing::near_colour(half.at(35, 50), Rgba{128, 0, 0, 128}, 1));
+    EXPECT_TRUE(testing::near_colour(half.at(50, 50), Rgba{128, 0, 128, 255}, 1));
+    EXPECT_TRUE(testing::near_colour(half.at(25, 50), kNothing));
+}
+
 TEST_F(GlyphTest, WithoutAFadeTheGlyphSwitchesAtTheNextFrame) {
     const FacePass pass = face(glyph_face(), 100, 100);
     GlyphRenderer glyphs(glyph_element("h1", formula("$second"), std::nullopt), clock_);
@@ -227,8 +289,9 @@ TEST_F(GlyphTest, AZeroFadeShowsTheNewGlyphAtOnceForOneFrame) {
 
 TEST_F(GlyphTest, TheLongestFadeNeverEnds) {
     const FacePass pass = face(glyph_face(), 100, 100);
-    GlyphRenderer glyphs(
-        glyph_element("h1", formula("$second"), FadeDuration{std::numeric_limits<std::uint64_t>::max()}), clock_);
+    GlyphRenderer glyphs(glyph_element("h1", formula("$second"),
+                                       FadeDuration{std::numeric_limits<std::uint64_t>::max()}),
+                         clock_);
     ASSERT_TRUE(glyphs.prepare(*context(pass)).ok());
     middle(pass, glyphs, 0);
     middle(pass, glyphs, 1);
@@ -247,7 +310,8 @@ TEST_F(GlyphTest, APassEndsARunningFadeAndKeepsTheGlyph) {
     ASSERT_TRUE(glyphs.prepare(*context(larger)).ok());
     EXPECT_FALSE(glyphs.fade_start().has_value());
     EXPECT_EQ(glyphs.current(), 1u);
-    EXPECT_TRUE(testing::near_colour(draw_frame(larger, {&glyphs}, ClockTime{0, 0, 1, 0}).at(100, 100), kBlue));
+    EXPECT_TRUE(testing::near_colour(
+        draw_frame(larger, {&glyphs}, ClockTime{0, 0, 1, 0}).at(100, 100), kBlue));
     EXPECT_FALSE(glyphs.needs_continuous_redraw());
 }
 

@@ -20,13 +20,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::near_colour;
+using ::testing::Not;
 using testing::Rgba;
 
 std::size_t occurrences(std::string_view text, std::string_view part) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
@@ -36,7 +38,7 @@ TEST(LoadingAngle, StandsStillThenTurnsAnEasedCycleEvery2200Milliseconds) {
         const char* middle;
     };
     const Case cases[] = {
-        {0ns, "0.0"},      {299ms, "0.0"},  {300ms, "0.0"},
+        {0ns, "0.0"},      {299ms, "0.0"}, {300ms, "0.0"},
         {1400ms, "180.0"},  // halfway through the first cycle: the curve is symmetric
         {2500ms, "0.0"},    // the second cycle starts again from 0
         {3600ms, "180.0"},
@@ -59,8 +61,9 @@ TEST(LoadingAngle, StaysWithinOneTurnOverASweep) {
 
 TEST(LoadingAngleText, OneDecimalTiesToEvenAndAMinusZero) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "0.0"},   {-0.0f, "-0.0"}, {0.25f, "0.2"},   {0.75f, "0.8"},      {-0.25f, "-0.2"},
-        {12.34f, "12.3"}, {359.96f, "360.0"}, {179.99998f, "180.0"}, {-180.0f, "-180.0"},
+        {0.0f, "0.0"},      {-0.0f, "-0.0"},       {0.25f, "0.2"},
+        {0.75f, "0.8"},     {-0.25f, "-0.2"},      {12.34f, "12.3"},
+        {359.96f, "360.0"}, {179.99998f, "180.0"}, {-180.0f, "-180.0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(loading_angle_text(value), text) << value;
 }
@@ -109,7 +112,8 @@ protected:
     }
 
     LoadingIndicator make_indicator() const {
-        return LoadingIndicator(SIDE, SIDE, gpu().device, gpu().queue, surface_, pipelines_, clock_);
+        return LoadingIndicator(SIDE, SIDE, gpu().device, gpu().queue, surface_, pipelines_,
+                                clock_);
     }
 
     testing::Pixels surface_pixels() const {
@@ -188,7 +192,8 @@ TEST_F(LoadingIndicatorTest, DrawsTheRingsCentredOnTheDarkGround) {
     indicator.draw_frame();
     const testing::Pixels pixels = surface_pixels();
     const Rgba ground{2, 2, 3, 255};  // 0.008, 0.008, 0.01
-    for (const auto& [x, y] : {std::pair{0u, 0u}, {SIDE - 1, 0u}, {0u, SIDE - 1}, {SIDE - 1, SIDE - 1}}) {
+    for (const auto& [x, y] :
+         {std::pair{0u, 0u}, {SIDE - 1, 0u}, {0u, SIDE - 1}, {SIDE - 1, SIDE - 1}}) {
         EXPECT_TRUE(near_colour(pixels.at(x, y), ground, 1)) << x << "," << y;
     }
     // Left of the centre at rest: the central arc, the middle ring, the outer ring.

@@ -13,6 +13,7 @@
 #include "renderer/message_layout.h"
 #include "renderer/message_renderer.h"
 #include "svg/font_database.h"
+#include "svg/png.h"
 
 namespace vantorell::renderer {
 namespace {
@@ -67,6 +68,13 @@ TEST(MessageLayout, TheWindowSizesGiveTheirLogoAndText) {
     }
 }
 
+TEST(MessageLogo, IsASquarePngOf512Pixels) {
+    auto logo = svg::decode_png(LOGO_PNG);
+    ASSERT_TRUE(logo.ok()) << logo.error();
+    EXPECT_EQ(logo->width(), 512u);
+    EXPECT_EQ(logo->height(), 512u);
+}
+
 TEST(MessageLayout, NumbersAreWrittenShortestAndWithoutExponent) {
     const struct {
         float value;
@@ -119,7 +127,7 @@ protected:
     std::unique_ptr<MessageRenderer> make(std::uint32_t width, std::uint32_t height,
                                           std::string title = std::string(MESSAGE_TITLE),
                                           std::vector<std::string> lines = message_lines(),
-                                          std::span<const std::uint8_t> logo = logo_png()) {
+                                          std::span<const std::uint8_t> logo = LOGO_PNG) {
         return MessageRenderer::create_on(std::make_unique<FakeSurface>(surface_),
                                           {width, height}, std::move(title), std::move(lines),
                                           logo);
@@ -189,6 +197,13 @@ TEST_F(MessageRendererTest, TextWiderThanNinetyPercentShrinksNarrowTextStays) {
     // Two W at 19.2 pixels: about 36 pixels wide, not spread over the window.
     EXPECT_LT(narrow_columns->second - narrow_columns->first, 45u);
     EXPECT_GT(narrow_columns->second - narrow_columns->first, 25u);
+}
+
+TEST_F(MessageRendererTest, TextWithAmpersandAndLessThanIsLaidOut) {
+    const auto message = make(800, 600, "Tom & <Jerry>", {"a < b && c > d"});
+    EXPECT_THAT(warnings(), IsEmpty());
+    EXPECT_TRUE(lit_columns(*message, 330, 343).has_value());
+    EXPECT_TRUE(lit_columns(*message, 368, 378).has_value());
 }
 
 TEST_F(MessageRendererTest, AResizeToZeroOrTheSameSizeChangesNothing) {

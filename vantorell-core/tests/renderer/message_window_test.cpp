@@ -115,6 +115,12 @@ TEST_F(MessageWindowTest, TheServerShowsThePictureAndAResizedWindowWaitsForItsLa
     message.render({});
     EXPECT_EQ(capture_.messages(log::Level::Warn).size(), 1u);
     EXPECT_EQ(differing_pixels(message), 0);
+
+    // A side the surface cannot have keeps the picture as it was.
+    message.resize(2147483648u, 150);
+    EXPECT_EQ(capture_.messages(log::Level::Warn).back(),
+              "Could not resize the message surface: a surface of 2147483648x150 is too large");
+    EXPECT_EQ(message.width(), 200u);
 }
 
 }  // namespace

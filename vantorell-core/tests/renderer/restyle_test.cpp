@@ -26,10 +26,11 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using testing::TestSpawner;
 
-const std::string FACE = testing::svg_open(400, 300) +
-                         "<g id='dial'><rect width='400' height='300' fill='#204060'/></g>"
-                         "<g id='hand'><rect x='195' y='50' width='10' height='100' fill='#ffffff'/></g>"
-                         "<g id='glass'><rect width='40' height='40' fill='#808080'/></g></svg>";
+const std::string FACE =
+    testing::svg_open(400, 300) +
+    "<g id='dial'><rect width='400' height='300' fill='#204060'/></g>"
+    "<g id='hand'><rect x='195' y='50' width='10' height='100' fill='#ffffff'/></g>"
+    "<g id='glass'><rect width='40' height='40' fill='#808080'/></g></svg>";
 
 class RestyleTest : public testing::ElementTest {
 protected:
@@ -37,9 +38,12 @@ protected:
     StyledClock styled_at(std::uint32_t hour) const {
         ClockMetadata metadata;
         metadata.elements.push_back(testing::rotate_element("hand", formula("$second * 6")));
-        metadata.style_actions.push_back(StyleAction{
-            {"dial"}, formula("if($hour lt 12, #204060, #ff0000)"), FadeDuration(400), StyleKind::fill()});
-        metadata.style_actions.push_back(StyleAction{{"glass"}, formula("false"), std::nullopt, StyleKind::show()});
+        metadata.style_actions.push_back(StyleAction{{"dial"},
+                                                     formula("if($hour lt 12, #204060, #ff0000)"),
+                                                     FadeDuration(400),
+                                                     StyleKind::fill()});
+        metadata.style_actions.push_back(
+            StyleAction{{"glass"}, formula("false"), std::nullopt, StyleKind::show()});
         StyleState state(FACE, std::move(metadata));
         auto first = state.evaluate(ClockTime{9, 0, 0, 0});
         EXPECT_TRUE(first.ok() && first.value());
@@ -50,7 +54,8 @@ protected:
     }
 
     RestyleReceiver start(TestSpawner& spawner, StyledClock styled) const {
-        return start_restyle(spawner, std::move(styled), gpu().device, gpu().queue, pipelines_, 800, 600);
+        return start_restyle(spawner, std::move(styled), gpu().device, gpu().queue, pipelines_, 800,
+                             600);
     }
 };
 
@@ -99,7 +104,8 @@ TEST_F(RestyleTest, ABackgroundThatDoesNotParseEndsTheJobWithoutAResult) {
     TestSpawner spawner;
     RestyleReceiver receiver = start(spawner, std::move(styled));
     EXPECT_TRUE(receiver.try_receive().closed());
-    EXPECT_THAT(capture.messages(log::Level::Error), ElementsAre(StartsWith("Failed to parse SVG: ")));
+    EXPECT_THAT(capture.messages(log::Level::Error),
+                ElementsAre(StartsWith("Failed to parse SVG: ")));
     (void)take_gpu_errors();  // the harness counts every error line; this one is meant
 }
 

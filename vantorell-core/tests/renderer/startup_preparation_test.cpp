@@ -48,7 +48,8 @@ const PreparationMessage::Prepared* prepared(const Received<PreparationMessage>&
 class StartupPreparationTest : public testing::ElementTest {
 protected:
     StartupPreparation preparation(std::string svg, std::vector<ClockElement> elements,
-                                   std::uint32_t width = 800, std::uint32_t height = 600, float size = 0.9f) const {
+                                   std::uint32_t width = 800, std::uint32_t height = 600,
+                                   float size = 0.9f) const {
         StartupPreparation job;
         job.background_svg = svg;
         job.svg = std::move(svg);
@@ -80,7 +81,8 @@ TEST(PreviewSide, IsAThirdOfTheBoxAndAtLeastOne) {
 TEST_F(StartupPreparationTest, PreparesEveryPartWithThePreviewOfTheClockBox) {
     log::LogCapture capture;
     TestSpawner spawner;
-    PreparationReceiver receiver = start_startup_preparation(spawner, preparation(four_by_three_face(), all_kinds()));
+    PreparationReceiver receiver =
+        start_startup_preparation(spawner, preparation(four_by_three_face(), all_kinds()));
     const auto received = receiver.try_receive();
     const auto* message = prepared(received);
     ASSERT_NE(message, nullptr);
@@ -105,7 +107,8 @@ TEST_F(StartupPreparationTest, PreparesEveryPartWithThePreviewOfTheClockBox) {
 
 TEST_F(StartupPreparationTest, AFaceWithoutMovingPartsGetsOnlyTheBadge) {
     TestSpawner spawner;
-    PreparationReceiver receiver = start_startup_preparation(spawner, preparation(four_by_three_face(), {}));
+    PreparationReceiver receiver =
+        start_startup_preparation(spawner, preparation(four_by_three_face(), {}));
     const auto received = receiver.try_receive();
     const auto* message = prepared(received);
     ASSERT_NE(message, nullptr);
@@ -145,7 +148,8 @@ TEST_F(StartupPreparationTest, ABackgroundThatDoesNotParseClosesTheChannelAndSay
     TestSpawner spawner;
     PreparationReceiver receiver = start_startup_preparation(spawner, std::move(job));
     EXPECT_TRUE(receiver.try_receive().closed());
-    EXPECT_THAT(capture.messages(log::Level::Error), ElementsAre(StartsWith("Failed to parse SVG: ")));
+    EXPECT_THAT(capture.messages(log::Level::Error),
+                ElementsAre(StartsWith("Failed to parse SVG: ")));
     (void)take_gpu_errors();  // the harness counts every error line; this one is meant
 }
 
@@ -157,16 +161,17 @@ TEST_F(StartupPreparationTest, AWorkerWhoseReceiverWentStopsBeforeItsCostlySteps
             start_startup_preparation(spawner, preparation(four_by_three_face(), all_kinds()));
     }
     ASSERT_TRUE(spawner.run_next());
-    EXPECT_THAT(capture.messages(log::Level::Debug), Not(Contains("Rendering preview background...")));
+    EXPECT_THAT(capture.messages(log::Level::Debug),
+                Not(Contains("Rendering preview background...")));
     EXPECT_THAT(capture.messages(log::Level::Error), IsEmpty());
 }
 
 TEST_F(StartupPreparationTest, CancellingBetweenPartsGivesUpBeforeTheNextPreparation) {
     const std::string svg = four_by_three_face();
     int asked = 0;
-    auto renderers = create_element_renderers(gpu().device, gpu().queue, pipelines_, svg, all_kinds(), 800, 600,
-                                              PixelSize{720, 540}, PixelSize{720, 540}, {},
-                                              [&] { return ++asked > 2; });
+    auto renderers = create_element_renderers(gpu().device, gpu().queue, pipelines_, svg,
+                                              all_kinds(), 800, 600, PixelSize{720, 540},
+                                              PixelSize{720, 540}, {}, [&] { return ++asked > 2; });
     ASSERT_FALSE(renderers.ok());
     EXPECT_EQ(renderers.error(), "Preparation cancelled");
     EXPECT_EQ(asked, 3);
@@ -176,8 +181,9 @@ TEST_F(StartupPreparationTest, HiddenPartsReachTheDigitTextures) {
     const std::string svg = four_by_three_face();
     std::vector<ClockElement> elements;
     elements.push_back(testing::text_element("d", formula("$minute")));
-    auto renderers = create_element_renderers(gpu().device, gpu().queue, pipelines_, svg, std::move(elements),
-                                              800, 600, PixelSize{720, 540}, PixelSize{720, 540}, {"dial"});
+    auto renderers =
+        create_element_renderers(gpu().device, gpu().queue, pipelines_, svg, std::move(elements),
+                                 800, 600, PixelSize{720, 540}, PixelSize{720, 540}, {"dial"});
     ASSERT_TRUE(renderers.ok()) << renderers.error();
     const auto* digit = dynamic_cast<const DigitRenderer*>(renderers->front().get());
     ASSERT_NE(digit, nullptr);
@@ -187,7 +193,8 @@ TEST_F(StartupPreparationTest, HiddenPartsReachTheDigitTextures) {
 
 TEST_F(StartupPreparationTest, OnAThreadTheMessageArrivesWhole) {
     TestSpawner spawner(TestSpawner::Mode::Thread);
-    PreparationReceiver receiver = start_startup_preparation(spawner, preparation(four_by_three_face(), all_kinds()));
+    PreparationReceiver receiver =
+        start_startup_preparation(spawner, preparation(four_by_three_face(), all_kinds()));
     spawner.join();
     const auto received = receiver.try_receive();
     const auto* message = prepared(received);
@@ -198,7 +205,9 @@ TEST_F(StartupPreparationTest, OnAThreadTheMessageArrivesWhole) {
 // A part whose preparation throws: its worker must end alone, its receiver see closed.
 class ThrowingRenderer final : public ElementRenderer {
 public:
-    Result<void> prepare(const PrepareContext&) override { throw std::runtime_error("out of texture memory"); }
+    Result<void> prepare(const PrepareContext&) override {
+        throw std::runtime_error("out of texture memory");
+    }
     void update(const gpu::Queue&, const ClockTime&) override {}
     void render(WGPURenderPassEncoder, const ClockTime&) const override {}
     bool needs_continuous_redraw() const override { return false; }

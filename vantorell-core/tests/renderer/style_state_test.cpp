@@ -42,27 +42,29 @@ StyleAction action(StyleKind kind, std::vector<std::string> ids, std::string_vie
 }
 
 ClockElement hand(std::string id, std::optional<std::string> pivot = std::nullopt) {
-    return ClockElement{std::move(id), ElementTransform{ElementTransform::Rotate{formula("$second * 6"),
-                                                                                   std::nullopt, pivot}}};
+    return ClockElement{std::move(id), ElementTransform{ElementTransform::Rotate{
+                                           formula("$second * 6"), std::nullopt, pivot}}};
 }
 
 ClockElement sprite(std::string id, std::optional<GlyphPlacement> glyphs = std::nullopt) {
-    return ClockElement{std::move(id),
-                        ElementTransform{ElementTransform::Sprite{formula("$second % 10"), glyphs}}};
+    return ClockElement{
+        std::move(id), ElementTransform{ElementTransform::Sprite{formula("$second % 10"), glyphs}}};
 }
 
 ClockElement digit(std::string id) {
-    return ClockElement{std::move(id), ElementTransform{ElementTransform::Text{formula("$minute")}}};
+    return ClockElement{std::move(id),
+                        ElementTransform{ElementTransform::Text{formula("$minute")}}};
 }
 
 // A face of plain groups; the metadata is built in the tests, so the text holds none.
 std::string face(std::string_view groups) {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">" + std::string(groups) +
-           "</svg>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">" +
+           std::string(groups) + "</svg>";
 }
 
 std::string group(std::string_view id) {
-    return "<g id=\"" + std::string(id) + "\"><rect width=\"10\" height=\"10\" fill=\"#102030\"/></g>";
+    return "<g id=\"" + std::string(id) +
+           "\"><rect width=\"10\" height=\"10\" fill=\"#102030\"/></g>";
 }
 
 StyledClock expect_styled(StyleEvaluation evaluation) {
@@ -106,7 +108,7 @@ TEST(LongestChangedFade, TakesTheLongestFadeOfTheChangedActionsOnly) {
         action(StyleKind::show(), {"a"}, "true", 300),
         action(StyleKind::show(), {"b"}, "true", 5000),  // stays: does not count
         action(StyleKind::show(), {"c"}, "true", 1200),
-        action(StyleKind::show(), {"d"}, "true"),        // changes, no fade
+        action(StyleKind::show(), {"d"}, "true"),  // changes, no fade
     };
     const auto t = FormulaValue::boolean(true);
     const auto f = FormulaValue::boolean(false);
@@ -143,9 +145,9 @@ TEST(RecolorPlan, TintsAndFillsWithAColourBecomeRequestsInActionOrder) {
         action(StyleKind::fill(), {"none"}, "#000000"),
         action(StyleKind::tint(from), {"wrong"}, "#000000"),
     };
-    const std::vector<std::optional<FormulaValue>> values = {
-        FormulaValue::color(Rgb{255, 0, 0}), FormulaValue::color(Rgb{0, 255, 0}), std::nullopt,
-        FormulaValue::number(3)};
+    const std::vector<std::optional<FormulaValue>> values = {FormulaValue::color(Rgb{255, 0, 0}),
+                                                             FormulaValue::color(Rgb{0, 255, 0}),
+                                                             std::nullopt, FormulaValue::number(3)};
     const RecolorPlan plan = build_recolor_plan(actions, values);
     ASSERT_EQ(plan.requests.size(), 2u);
     EXPECT_THAT(plan.requests[0].ids, ElementsAre("f"));
@@ -164,11 +166,11 @@ TEST(ElementIds, EachTransformTakesItsGroupsOutOfTheBackground) {
     EXPECT_THAT(element_ids(hand("h", "pin")), ElementsAre("h", "pin"));
     EXPECT_THAT(element_ids(digit("d1")), ElementsAre("d1"));
     EXPECT_THAT(element_ids(sprite("sec")),
-                ElementsAre("sec", "sec_0", "sec_1", "sec_2", "sec_3", "sec_4", "sec_5", "sec_6", "sec_7",
-                            "sec_8", "sec_9"));
+                ElementsAre("sec", "sec_0", "sec_1", "sec_2", "sec_3", "sec_4", "sec_5", "sec_6",
+                            "sec_7", "sec_8", "sec_9"));
     EXPECT_THAT(element_ids(sprite("s", glyphs)),
-                ElementsAre("s", "dg_0", "dg_1", "dg_2", "dg_3", "dg_4", "dg_5", "dg_6", "dg_7", "dg_8",
-                            "dg_9", "dot"));
+                ElementsAre("s", "dg_0", "dg_1", "dg_2", "dg_3", "dg_4", "dg_5", "dg_6", "dg_7",
+                            "dg_8", "dg_9", "dot"));
 }
 
 TEST(BackgroundSvg, ASpriteCutsAllTenFramesEvenWhenFewerExist) {
@@ -183,8 +185,9 @@ TEST(BackgroundSvg, AFaceThatCannotBeCutStaysWholeWithAWarning) {
     log::LogCapture capture;
     const std::string broken = "<svg><g id=\"h\">";
     EXPECT_EQ(build_background_svg(broken, {hand("h")}, {}), broken);
-    EXPECT_THAT(capture.messages(log::Level::Warn),
-                ElementsAre(StartsWith("Clock elements stay in the background: Failed to parse SVG: ")));
+    EXPECT_THAT(
+        capture.messages(log::Level::Warn),
+        ElementsAre(StartsWith("Clock elements stay in the background: Failed to parse SVG: ")));
 }
 
 TEST(RemoveHiddenElements, KeepsTheOthersInOrderAndComparesIdsExactly) {
@@ -201,7 +204,8 @@ TEST(RemoveHiddenElements, KeepsTheOthersInOrderAndComparesIdsExactly) {
 
 class StyleStateTest : public ::testing::Test {
 protected:
-    static ClockMetadata metadata_of(std::vector<StyleAction> actions, std::vector<ClockElement> elements = {}) {
+    static ClockMetadata metadata_of(std::vector<StyleAction> actions,
+                                     std::vector<ClockElement> elements = {}) {
         ClockMetadata metadata;
         metadata.style_actions = std::move(actions);
         metadata.elements = std::move(elements);
@@ -273,8 +277,9 @@ TEST_F(StyleStateTest, AHiddenElementLeavesTheElementsAndTheBackground) {
 }
 
 TEST_F(StyleStateTest, AFillRecoloursTheFaceAndItsBackground) {
-    StyleState state(face(group("dial")),
-                     metadata_of({action(StyleKind::fill(), {"dial"}, "if($hour lt 12, #ff0000, #00ff00)")}));
+    StyleState state(
+        face(group("dial")),
+        metadata_of({action(StyleKind::fill(), {"dial"}, "if($hour lt 12, #ff0000, #00ff00)")}));
     const StyledClock styled = expect_styled(state.evaluate(at(8)));
     EXPECT_THAT(styled.svg, HasSubstr("#ff0000"));
     EXPECT_THAT(styled.background_svg, HasSubstr("#ff0000"));
@@ -283,8 +288,9 @@ TEST_F(StyleStateTest, AFillRecoloursTheFaceAndItsBackground) {
 
 TEST_F(StyleStateTest, ARecolourErrorStillStoresTheValues) {
     // The face does not parse, so recolouring fails; the values are kept all the same.
-    StyleState state("<svg><g id=\"dial\">",
-                     metadata_of({action(StyleKind::fill(), {"dial"}, "if($hour ge 0, #ff0000, #00ff00)")}));
+    StyleState state(
+        "<svg><g id=\"dial\">",
+        metadata_of({action(StyleKind::fill(), {"dial"}, "if($hour ge 0, #ff0000, #00ff00)")}));
     const StyleEvaluation first = state.evaluate(at(8));
     ASSERT_FALSE(first.ok());
     EXPECT_THAT(first.error(), StartsWith("Failed to parse SVG: "));
@@ -298,7 +304,8 @@ TEST_F(StyleStateTest, AStyleThatReadsNoTimeIsEvaluatedOnce) {
     metadata.size = formula("70");
     StyleState state(face(group("a")), std::move(metadata));
     EXPECT_EQ(expect_styled(state.evaluate(at(0))).size, 0.7f);
-    for (const ClockTime time : {at(0), at(6, 30), at(23, 59, 59)}) expect_unchanged(state.evaluate(time));
+    for (const ClockTime time : {at(0), at(6, 30), at(23, 59, 59)})
+        expect_unchanged(state.evaluate(time));
 }
 
 }  // namespace

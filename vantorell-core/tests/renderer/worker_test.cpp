@@ -143,7 +143,8 @@ TEST(ThreadSpawner, AThrowingJobEndsOnlyItsThread) {
     spawner.spawn("broken", [job = std::move(job)] { throw std::logic_error("no such glyph"); });
     done.wait();
     EXPECT_TRUE(receiver.try_receive().closed());
-    EXPECT_THAT(capture.messages(log::Level::Error), ElementsAre("Worker 'broken' stopped: no such glyph"));
+    EXPECT_THAT(capture.messages(log::Level::Error),
+                ElementsAre("Worker 'broken' stopped: no such glyph"));
 }
 
 TEST(TestSpawnerModes, OnDemandKeepsJobsUntilRunAndDropReleasesThemUnsent) {

@@ -48,8 +48,7 @@ public:
         return true;
     }
     void run_all() {
-        while (run_next()) {
-        }
+        while (run_next()) {}
     }
     // Drops the kept jobs without running them: what they own is released, unsent.
     void drop_all() { queued_.clear(); }

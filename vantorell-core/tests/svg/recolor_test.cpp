@@ -224,3 +224,56 @@ TEST(RecolorSvg, ThreeDigitLiteralsGrow) {
 
 }  // namespace
 }  // namespace vantorell::svg
+
+namespace vantorell::svg {
+namespace {
+
+// Ten times the entity below, `levels` times over, from one copy of `content`.
+std::string nested_entities(const std::string& content, int levels) {
+    std::string doctype = "<!DOCTYPE svg [<!ENTITY e0 \"" + content + "\">";
+    for (int level = 1; level <= levels; ++level) {
+        doctype += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i) doctype += "&e" + std::to_string(level - 1) + ";";
+        doctype += "\">";
+    }
+    return doctype + "]>";
+}
+
+TEST(RecolorSvg, ManyRequestsLookTheirIdsUpWithoutWalkingTheFace) {
+    struct Case {
+        const char* name;
+        std::string svg;
+        std::vector<RecolorRequest> requests;
+        std::string expected;
+    };
+    std::string rects, filled;
+    std::vector<RecolorRequest> one_each;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string id = "r" + std::to_string(i);
+        rects += "<rect id='" + id + "' fill='#000'/>";
+        filled += "<rect id='" + id + "' fill='#102030'/>";
+        one_each.push_back(fill({id, "r0"}, {16, 32, 48}));
+    }
+    const std::string entities = nested_entities("<rect id='a' fill='#000'/>", 4) +
+                                 face("&e4;<rect id='a' fill='#000'/>");
+    const std::vector<RecolorRequest> same_id(100000, fill({"a"}, {16, 32, 48}));
+    const std::vector<Case> cases = {
+        {"written out", face(rects), one_each, face(filled)},
+        // The first element with the id is written by the reference: nothing to change.
+        {"through entities", entities, same_id, entities},
+    };
+    for (const Case& c : cases) {
+        const auto nodes = xml::Document::parse(c.svg)->size();
+        RecolorWork work;
+        const auto result = recolor_svg(c.svg, c.requests, work);
+        ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+        EXPECT_EQ(*result, c.expected) << c.name;
+        // One index, then a lookup and the target's own nodes per id.
+        std::size_t ids = 0;
+        for (const RecolorRequest& request : c.requests) ids += request.ids.size();
+        EXPECT_LE(work.nodes_walked, nodes + 2 * ids) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vantorell::svg

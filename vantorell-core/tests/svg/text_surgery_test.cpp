@@ -93,6 +93,37 @@ TEST(RemoveElements, RefusesTextThatDoesNotParse) {
     EXPECT_TRUE(result.error().starts_with("Failed to parse SVG: ")) << result.error();
 }
 
+// Elements written through entity references share the reference's range in the source.
+TEST(RemoveElements, KeepsWhatAnEntityWritesBesideACutElement) {
+    const std::string two =
+        "<!DOCTYPE svg [ <!ENTITY two \"<rect id='a' width='5' height='5'/><rect id='b' x='6' "
+        "width='5' height='5'/>\"> <!ENTITY g \"<g id='g'>&two;</g>\"> <!ENTITY one "
+        "\"<rect id='a'/>\"> ]>\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> ids;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the neighbour stays", "&two;", {"a"}, "<rect id='b' x='6' width='5' height='5'/>"},
+        {"both go", "&two;", {"a", "b"}, ""},
+        {"a reference used twice", "&two;<circle/>&two;", {"a"},
+         "<rect id='b' x='6' width='5' height='5'/><circle/>"
+         "<rect id='b' x='6' width='5' height='5'/>"},
+        {"nested references", "&g;", {"b"}, "<g id='g'><rect id='a' width='5' height='5'/></g>"},
+        {"an element that is the whole expansion", "&one;<rect id='c'/>", {"a"},
+         "<rect id='c'/>"},
+        {"the group written by a reference", "&g;<rect id='c'/>", {"g"}, "<rect id='c'/>"},
+    };
+    for (const Case& c : cases) {
+        const std::string svg = two + face(c.body);
+        const auto removed = remove_elements(svg, c.ids);
+        ASSERT_TRUE(removed.ok()) << c.name << ": " << removed.error();
+        EXPECT_EQ(*removed, two + face(c.expected)) << c.name;
+    }
+}
+
 TEST(GlyphIds, TenIdsInDigitOrder) {
     const std::vector<std::string> ids = glyph_ids("digit");
     ASSERT_EQ(ids.size(), 10u);

@@ -199,6 +199,47 @@ TEST(XmlDocument, EntityAmplificationIsRefused) {
     EXPECT_NE(doc.error().find("amplification"), std::string::npos) << doc.error();
 }
 
+// Entities a0 (100 bytes) to a4, each ten times the one before, then `body` in the root.
+std::string tenfold_entities(const std::string& body) {
+    std::string text = "<!DOCTYPE r [<!ENTITY a0 '" + std::string(100, 'a') + "'>";
+    for (int i = 1; i <= 4; ++i) {
+        text += "<!ENTITY a" + std::to_string(i) + " '";
+        for (int j = 0; j < 10; ++j) text += "&a" + std::to_string(i - 1) + ";";
+        text += "'>";
+    }
+    return text + "]><r>" + body + "</r>";
+}
+
+TEST(XmlDocument, ExpansionsPastOneMebibyteAreRefusedWithTheReadersMessage) {
+    // About 2 MB from some 400 bytes: within expat's default threshold, past ours.
+    const auto blown = Document::parse(tenfold_entities("&a4;&a4;"));
+    ASSERT_FALSE(blown.ok());
+    EXPECT_TRUE(blown.error().starts_with(
+        "limit on input amplification factor (from DTD and entities) breached"))
+        << blown.error();
+    // Half a megabyte from the same entities still reads.
+    const auto kept = Document::parse(tenfold_entities("&a3;&a3;&a3;&a3;&a3;"));
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    EXPECT_EQ(kept->node(kept->root_element() + 1).text.size(), 500000u);
+}
+
+TEST(XmlDocument, TheEntitiesOfDrawingProgramsStillRead) {
+    // As vector editors write them: namespace names and styles used in attributes, in a
+    // drawing of some size.
+    std::string text =
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+        "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+        "<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+        "<!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n"
+        "<!ENTITY st0 \"fill:#ff0000;stroke:#000000;stroke-width:2\">\n]>\n"
+        "<svg xmlns=\"&ns_svg;\" xmlns:xlink=\"&ns_xlink;\" width=\"360\" height=\"360\">";
+    for (int i = 0; i < 20000; ++i) text += "<path style=\"&st0;\" d=\"M0 0L10 10\"/>";
+    text += "</svg>";
+    const auto doc = Document::parse(text);
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    EXPECT_EQ(doc->node(doc->root_element()).namespace_uri, SVG_NAMESPACE);
+}
+
 // A chain of entities, each referring to the one before, used in content or in an attribute.
 std::string entity_chain(int length, bool in_attribute) {
     std::string text = "<!DOCTYPE r [<!ENTITY e0 'x'>";

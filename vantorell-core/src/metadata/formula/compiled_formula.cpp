@@ -205,16 +205,17 @@ std::optional<expr::Fallible<expr::Value>> FormulaContext::call_function_on_item
     return call_colour_function(*f, items);
 }
 
-CompiledFormula::CompiledFormula(expr::OperatorTree tree, FormulaVariables variables)
+CompiledFormula::CompiledFormula(expr::OperatorTree tree,
+                                 std::shared_ptr<const OptionVariables> variables)
     : tree_(std::move(tree)), variables_(std::move(variables)) {
     bindings_.reserve(tree_.identifiers().size());
     for (const std::string& identifier : tree_.identifiers()) {
-        bindings_.push_back(bind_variable(identifier, variables_));
+        bindings_.push_back(bind_variable(identifier, variables_->list));
     }
 }
 
 Result<FormulaValue> CompiledFormula::evaluate(const std::optional<ClockTime>& time) const {
-    const FormulaContext context(time, variables_, &bindings_);
+    const FormulaContext context(time, variables_->list, &bindings_);
     expr::Fallible<expr::Value> result = expr::evaluate(tree_, context);
     if (!result.ok()) return make_error(formula_error_message(result.error()));
     const expr::Value& value = *result;
@@ -244,12 +245,18 @@ bool CompiledFormula::uses_variable(std::string_view name) const {
     return false;
 }
 
+FormulaOptions::FormulaOptions() : FormulaOptions(SettingsMap{}) {}
+
+FormulaOptions::FormulaOptions(const SettingsMap& options)
+    : variables_(std::make_shared<const OptionVariables>(
+          OptionVariables{formula_variables(options)})) {}
+
 Result<std::shared_ptr<const Formula>> compile_formula(std::string_view text,
-                                                       const SettingsMap& options) {
+                                                       const FormulaOptions& options) {
     expr::Fallible<expr::OperatorTree> tree = expr::parse_expression(translate_formula(text));
     if (!tree.ok()) return make_error(formula_error_message(tree.error()));
     return std::shared_ptr<const Formula>(
-        std::make_shared<const CompiledFormula>(std::move(*tree), formula_variables(options)));
+        std::make_shared<const CompiledFormula>(std::move(*tree), options.variables()));
 }
 
 }  // namespace vantorell

@@ -31,6 +31,11 @@ using FormulaVariables = std::vector<std::pair<std::string, expr::Value>>;
 // formats as 12 or 24, numbers as integers.
 FormulaVariables formula_variables(const SettingsMap& options);
 
+// What FormulaOptions shares between the formulas of a face.
+struct OptionVariables {
+    FormulaVariables list;
+};
+
 // An engine error as formula layers show it: unknown variables in the formula's own words,
 // every other text with "__" read back as "$".
 std::string formula_error_message(const expr::EngineError& error);
@@ -73,14 +78,17 @@ private:
 
 class CompiledFormula final : public Formula {
 public:
-    CompiledFormula(expr::OperatorTree tree, FormulaVariables variables);
+    CompiledFormula(expr::OperatorTree tree, std::shared_ptr<const OptionVariables> variables);
 
     Result<FormulaValue> evaluate(const std::optional<ClockTime>& time) const override;
     bool uses_variable(std::string_view name) const override;
 
+    // The option variables, shared with every formula compiled with the same FormulaOptions.
+    const std::shared_ptr<const OptionVariables>& variables() const { return variables_; }
+
 private:
     const expr::OperatorTree tree_;
-    const FormulaVariables variables_;
+    const std::shared_ptr<const OptionVariables> variables_;
     // By identifier index of the tree: the lookups are resolved once, not per frame.
     std::vector<VariableBinding> bindings_;
 };

@@ -56,9 +56,25 @@ public:
     virtual bool uses_variable(std::string_view name) const = 0;
 };
 
-// Compiles a formula as written, with the face's options (copied into the formula).
+struct OptionVariables;
+
+// A face's options as its formulas read them, made once per face: every formula compiled with
+// it shares its one read-only list of variables, so that a face of many options and many
+// formulas holds one copy of them, not one per formula. A SettingsMap converts on the spot.
+class FormulaOptions {
+public:
+    FormulaOptions();  // no options
+    FormulaOptions(const SettingsMap& options);  // NOLINT: converts implicitly
+    const std::shared_ptr<const OptionVariables>& variables() const { return variables_; }
+
+private:
+    std::shared_ptr<const OptionVariables> variables_;
+};
+
+// Compiles a formula as written, with the face's options (later changes of a settings map
+// never reach it).
 Result<std::shared_ptr<const Formula>> compile_formula(std::string_view text,
-                                                       const SettingsMap& options);
+                                                       const FormulaOptions& options);
 
 // One formula of the clock model: the text as written and its compiled form, shared by
 // every copy.
@@ -66,7 +82,7 @@ class ValueExpression {
 public:
     // Compiles and test-runs at midnight: "formula '{}' does not parse: {}" or
     // "formula '{}' fails: {}".
-    static Result<ValueExpression> create(std::string_view text, const SettingsMap& options);
+    static Result<ValueExpression> create(std::string_view text, const FormulaOptions& options);
 
     const std::string& source() const { return source_; }
     const std::shared_ptr<const Formula>& formula() const { return formula_; }

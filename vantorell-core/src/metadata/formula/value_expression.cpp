@@ -19,7 +19,8 @@ std::optional<Rgb> FormulaValue::as_color() const {
     return std::nullopt;
 }
 
-Result<ValueExpression> ValueExpression::create(std::string_view text, const SettingsMap& options) {
+Result<ValueExpression> ValueExpression::create(std::string_view text,
+                                                const FormulaOptions& options) {
     auto compiled = compile_formula(text, options);
     if (!compiled.ok())
         return make_error(fmt::format("formula '{}' does not parse: {}", text, compiled.error()));

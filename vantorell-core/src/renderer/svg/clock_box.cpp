@@ -10,7 +10,8 @@ namespace vantorell::renderer {
 namespace {
 
 std::uint32_t box_side(std::uint32_t window_side, float size) {
-    return std::max<std::uint32_t>(1, svg::saturate_to_u32(std::round(static_cast<float>(window_side) * size)));
+    return std::max<std::uint32_t>(
+        1, svg::saturate_to_u32(std::round(static_cast<float>(window_side) * size)));
 }
 
 }  // namespace

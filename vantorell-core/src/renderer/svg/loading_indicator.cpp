@@ -124,18 +124,21 @@ void LoadingIndicator::draw_frame() {
 
     const QuadVertices quad = quad_vertices(pixmap->width(), pixmap->height(), width_, height_);
     gpu::write_buffer(queue_, pipelines_->vertex_buffer, 0, gpu::bytes_of(quad));
-    const TextureBinding binding = create_texture_bind_group(device_, queue_, *pixmap, "Loading Indicator");
+    const TextureBinding binding =
+        create_texture_bind_group(device_, queue_, *pixmap, "Loading Indicator");
 
-    const gpu::TextureView view = gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));
+    const gpu::TextureView view =
+        gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));
     const gpu::CommandEncoder encoder = gpu::create_command_encoder(device_, "Loading Encoder");
     {
         const gpu::RenderPassEncoder pass =
             gpu::begin_render_pass(encoder, "Loading Render Pass", view.get(), CLEAR_COLOR);
         wgpuRenderPassEncoderSetVertexBuffer(pass.get(), 0, pipelines_->vertex_buffer.get(), 0,
                                              VERTEX_BUFFER_SIZE);
-        wgpuRenderPassEncoderSetIndexBuffer(pass.get(), pipelines_->index_buffer.get(), WGPUIndexFormat_Uint16,
-                                            0, INDEX_BUFFER_SIZE);
-        wgpuRenderPassEncoderSetPipeline(pass.get(), pipelines_->pipeline(PipelineKind::Static).get());
+        wgpuRenderPassEncoderSetIndexBuffer(pass.get(), pipelines_->index_buffer.get(),
+                                            WGPUIndexFormat_Uint16, 0, INDEX_BUFFER_SIZE);
+        wgpuRenderPassEncoderSetPipeline(pass.get(),
+                                         pipelines_->pipeline(PipelineKind::Static).get());
         wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, binding.bind_group.get(), 0, nullptr);
         draw_quad_indices(pass.get());
         gpu::end_render_pass(pass);

@@ -40,8 +40,9 @@ public:
     using Instant = std::chrono::steady_clock::time_point;
 
     // Starts the animation now; no frame has been presented yet.
-    LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device, gpu::Queue queue,
-                     std::shared_ptr<RenderSurface> surface, std::shared_ptr<const ClockPipelines> pipelines,
+    LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device,
+                     gpu::Queue queue, std::shared_ptr<RenderSurface> surface,
+                     std::shared_ptr<const ClockPipelines> pipelines,
                      std::shared_ptr<const MonotonicClock> clock);
 
     // Draws and presents at most one frame every FRAME_INTERVAL. A texture that cannot be

@@ -82,12 +82,16 @@ public:
 
 private:
     friend std::pair<OneShotSender<T>, OneShotReceiver<T>> make_one_shot<T>();
-    explicit OneShotSender(std::shared_ptr<one_shot_detail::State<T>> state) : state_(std::move(state)) {}
+    explicit OneShotSender(std::shared_ptr<one_shot_detail::State<T>> state)
+        : state_(std::move(state)) {}
 
     void close() {
         if (!state_) return;
-        std::lock_guard lock(state_->mutex);
-        state_->sender_alive = false;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->sender_alive = false;
+        }
+        // Only after the unlock: this may be the last reference, which frees the mutex.
         state_.reset();
     }
 
@@ -130,7 +134,8 @@ public:
 
 private:
     friend std::pair<OneShotSender<T>, OneShotReceiver<T>> make_one_shot<T>();
-    explicit OneShotReceiver(std::shared_ptr<one_shot_detail::State<T>> state) : state_(std::move(state)) {}
+    explicit OneShotReceiver(std::shared_ptr<one_shot_detail::State<T>> state)
+        : state_(std::move(state)) {}
 
     void close() {
         if (!state_) return;

@@ -12,7 +12,7 @@
 namespace vantorell::renderer {
 
 // Which pipeline draws a part; only a hand is Dynamic.
-enum class PipelineKind : std::uint32_t { Static = 0, Dynamic = 1 };
+enum class PipelineKind : std::uint8_t { Static = 0, Dynamic = 1 };
 
 struct FadePipeline {
     gpu::RenderPipeline pipeline;        // "Fade Pipeline"

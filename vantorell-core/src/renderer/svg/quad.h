@@ -24,8 +24,8 @@ inline constexpr std::array<std::uint16_t, 6> QUAD_INDICES = {0, 1, 2, 0, 2, 3};
 // A quad of content_width x content_height pixels centred in a window of
 // window_width x window_height (a side of 0 counts as 1), showing the whole texture with
 // its first row at the top. Vertex order: bottom-left, bottom-right, top-right, top-left.
-QuadVertices quad_vertices(std::uint32_t content_width, std::uint32_t content_height, std::uint32_t window_width,
-                           std::uint32_t window_height);
+QuadVertices quad_vertices(std::uint32_t content_width, std::uint32_t content_height,
+                           std::uint32_t window_width, std::uint32_t window_height);
 
 // A quad over the window pixels from (left, top) to (right, bottom), y growing downwards, in a
 // window of window_width x window_height pixels, showing the whole texture; same vertex order.

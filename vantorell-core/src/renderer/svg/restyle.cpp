@@ -5,8 +5,8 @@
 namespace vantorell::renderer {
 
 void run_restyle(StyledClock styled, gpu::Device device, gpu::Queue queue,
-                 std::shared_ptr<const ClockPipelines> pipelines, std::uint32_t width, std::uint32_t height,
-                 RestyleSender sender) {
+                 std::shared_ptr<const ClockPipelines> pipelines, std::uint32_t width,
+                 std::uint32_t height, RestyleSender sender) {
     const PixelSize box = clock_box(width, height, styled.size);
 
     if (sender.receiver_gone()) return;
@@ -21,9 +21,9 @@ void run_restyle(StyledClock styled, gpu::Device device, gpu::Queue queue,
     }
 
     if (sender.receiver_gone()) return;
-    auto renderers = create_element_renderers(device, queue, pipelines, styled.svg, std::move(styled.elements),
-                                              width, height, box, *content, styled.hidden_ids,
-                                              [&] { return sender.receiver_gone(); });
+    auto renderers = create_element_renderers(
+        device, queue, pipelines, styled.svg, std::move(styled.elements), width, height, box,
+        *content, styled.hidden_ids, [&] { return sender.receiver_gone(); });
     if (!renderers.ok()) {
         std::move(sender).send(std::move(renderers).take_error());
         return;
@@ -40,15 +40,15 @@ void run_restyle(StyledClock styled, gpu::Device device, gpu::Queue queue,
     });
 }
 
-RestyleReceiver start_restyle(WorkerSpawner& spawner, StyledClock styled, gpu::Device device, gpu::Queue queue,
-                              std::shared_ptr<const ClockPipelines> pipelines, std::uint32_t width,
-                              std::uint32_t height) {
+RestyleReceiver start_restyle(WorkerSpawner& spawner, StyledClock styled, gpu::Device device,
+                              gpu::Queue queue, std::shared_ptr<const ClockPipelines> pipelines,
+                              std::uint32_t width, std::uint32_t height) {
     auto [sender, receiver] = make_one_shot<RestyleResult>();
-    spawner.spawn("restyle", [sender = std::move(sender), styled = std::move(styled), device = std::move(device),
-                              queue = std::move(queue), pipelines = std::move(pipelines), width,
-                              height]() mutable {
-        run_restyle(std::move(styled), std::move(device), std::move(queue), std::move(pipelines), width, height,
-                    std::move(sender));
+    spawner.spawn("restyle", [sender = std::move(sender), styled = std::move(styled),
+                              device = std::move(device), queue = std::move(queue),
+                              pipelines = std::move(pipelines), width, height]() mutable {
+        run_restyle(std::move(styled), std::move(device), std::move(queue), std::move(pipelines),
+                    width, height, std::move(sender));
     });
     return std::move(receiver);
 }

@@ -27,7 +27,7 @@ namespace vantorell::renderer {
 struct Restyled {
     std::string svg;
     std::string background_svg;
-    Pixmap background;  // background_svg at the full clock box
+    Pixmap background;           // background_svg at the full clock box
     ElementRenderers renderers;  // of the visible parts, the badge last
     std::optional<FadeDuration> fade;
     PixelSize content_size;  // the face fitted into the clock box
@@ -44,12 +44,12 @@ using RestyleReceiver = OneShotReceiver<RestyleResult>;
 // Restyled or the error text; stops without sending when the background does not parse,
 // and before each costly step once the receiver has gone.
 void run_restyle(StyledClock styled, gpu::Device device, gpu::Queue queue,
-                 std::shared_ptr<const ClockPipelines> pipelines, std::uint32_t width, std::uint32_t height,
-                 RestyleSender sender);
+                 std::shared_ptr<const ClockPipelines> pipelines, std::uint32_t width,
+                 std::uint32_t height, RestyleSender sender);
 
 // Starts the worker through the spawner and gives the receiving end of its channel.
-RestyleReceiver start_restyle(WorkerSpawner& spawner, StyledClock styled, gpu::Device device, gpu::Queue queue,
-                              std::shared_ptr<const ClockPipelines> pipelines, std::uint32_t width,
-                              std::uint32_t height);
+RestyleReceiver start_restyle(WorkerSpawner& spawner, StyledClock styled, gpu::Device device,
+                              gpu::Queue queue, std::shared_ptr<const ClockPipelines> pipelines,
+                              std::uint32_t width, std::uint32_t height);
 
 }  // namespace vantorell::renderer

@@ -21,23 +21,25 @@ constexpr std::string_view CANCELLED = "Preparation cancelled";
 
 }  // namespace
 
-std::uint32_t preview_side(std::uint32_t box_side) { return std::max(1u, box_side / PREVIEW_DIVISOR); }
+std::uint32_t preview_side(std::uint32_t box_side) {
+    return std::max(1u, box_side / PREVIEW_DIVISOR);
+}
 
 std::unique_ptr<ElementRenderer> create_element_renderer(ClockElement element) {
     if (element.transform.rotate()) return std::make_unique<HandRenderer>(std::move(element));
     if (element.transform.text()) return std::make_unique<DigitRenderer>(std::move(element));
     const auto* sprite = element.transform.sprite();
-    if (sprite != nullptr && sprite->glyphs) return std::make_unique<GlyphRenderer>(std::move(element));
+    if (sprite != nullptr && sprite->glyphs)
+        return std::make_unique<GlyphRenderer>(std::move(element));
     return std::make_unique<SpriteRenderer>(std::move(element));
 }
 
-Result<ElementRenderers> create_element_renderers(const gpu::Device& device, const gpu::Queue& queue,
-                                                  const std::shared_ptr<const ClockPipelines>& pipelines,
-                                                  const std::string& svg, std::vector<ClockElement> elements,
-                                                  std::uint32_t window_width, std::uint32_t window_height,
-                                                  PixelSize clock, PixelSize content,
-                                                  const std::vector<std::string>& hidden_ids,
-                                                  const std::function<bool()>& cancelled) {
+Result<ElementRenderers> create_element_renderers(
+    const gpu::Device& device, const gpu::Queue& queue,
+    const std::shared_ptr<const ClockPipelines>& pipelines, const std::string& svg,
+    std::vector<ClockElement> elements, std::uint32_t window_width, std::uint32_t window_height,
+    PixelSize clock, PixelSize content, const std::vector<std::string>& hidden_ids,
+    const std::function<bool()>& cancelled) {
     const auto is_cancelled = [&] { return cancelled && cancelled(); };
     if (is_cancelled()) return make_error(std::string(CANCELLED));
     auto tree = svg::parse_svg(svg);
@@ -100,7 +102,8 @@ void run_startup_preparation(PreparationSender sender, StartupPreparation job) {
 
     if (sender.receiver_gone()) return;
     log::debug(TARGET, "Rendering preview background...");
-    auto preview = svg::rasterize_svg(job.background_svg, preview_side(box.width), preview_side(box.height));
+    auto preview =
+        svg::rasterize_svg(job.background_svg, preview_side(box.width), preview_side(box.height));
     if (!preview.ok()) {
         std::move(sender).send(PreparationMessage{PreparationMessage::Failed{preview.error()}});
         return;
@@ -108,23 +111,25 @@ void run_startup_preparation(PreparationSender sender, StartupPreparation job) {
 
     if (sender.receiver_gone()) return;
     log::debug(TARGET, "Creating element renderers...");
-    auto renderers = create_element_renderers(job.device, job.queue, job.pipelines, job.svg,
-                                              std::move(job.elements), job.window_width, job.window_height, box,
-                                              *content, job.hidden_ids, [&] { return sender.receiver_gone(); });
+    auto renderers = create_element_renderers(
+        job.device, job.queue, job.pipelines, job.svg, std::move(job.elements), job.window_width,
+        job.window_height, box, *content, job.hidden_ids, [&] { return sender.receiver_gone(); });
     if (!renderers.ok()) {
         std::move(sender).send(PreparationMessage{PreparationMessage::Failed{renderers.error()}});
         return;
     }
     // A refused send (the receiver went meanwhile) releases the message here.
-    std::move(sender).send(PreparationMessage{
-        PreparationMessage::Prepared{std::move(renderers).value(), std::move(preview).value(), *content}});
+    std::move(sender).send(PreparationMessage{PreparationMessage::Prepared{
+        std::move(renderers).value(), std::move(preview).value(), *content}});
 }
 
-PreparationReceiver start_startup_preparation(WorkerSpawner& spawner, StartupPreparation preparation) {
+PreparationReceiver start_startup_preparation(WorkerSpawner& spawner,
+                                              StartupPreparation preparation) {
     auto [sender, receiver] = make_one_shot<PreparationMessage>();
-    spawner.spawn("startup preparation", [sender = std::move(sender), job = std::move(preparation)]() mutable {
-        run_startup_preparation(std::move(sender), std::move(job));
-    });
+    spawner.spawn("startup preparation",
+                  [sender = std::move(sender), job = std::move(preparation)]() mutable {
+                      run_startup_preparation(std::move(sender), std::move(job));
+                  });
     return std::move(receiver);
 }
 

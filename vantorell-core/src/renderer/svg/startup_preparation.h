@@ -34,7 +34,7 @@ using ElementRenderers = std::vector<std::unique_ptr<ElementRenderer>>;
 struct PreparationMessage {
     struct Prepared {
         ElementRenderers renderers;
-        Pixmap background;                                        // the preview
+        Pixmap background;  // the preview
         PixelSize content_size;
     };
     // A full-size background.
@@ -56,10 +56,10 @@ std::uint32_t preview_side(std::uint32_t box_side);
 
 // What the start-up worker is given; it owns all of it.
 struct StartupPreparation {
-    std::string background_svg;          // the first look's background
-    std::string svg;                     // the first look's recoloured face
-    std::vector<ClockElement> elements;  // its visible moving parts
-    std::vector<std::string> hidden_ids; // the parts it hides
+    std::string background_svg;           // the first look's background
+    std::string svg;                      // the first look's recoloured face
+    std::vector<ClockElement> elements;   // its visible moving parts
+    std::vector<std::string> hidden_ids;  // the parts it hides
     gpu::Device device;
     gpu::Queue queue;
     std::shared_ptr<const ClockPipelines> pipelines;
@@ -79,7 +79,8 @@ std::optional<PixelSize> background_content_size(std::string_view background_svg
 void run_startup_preparation(PreparationSender sender, StartupPreparation preparation);
 
 // Starts the worker through the spawner and gives the receiving end of its channel.
-PreparationReceiver start_startup_preparation(WorkerSpawner& spawner, StartupPreparation preparation);
+PreparationReceiver start_startup_preparation(WorkerSpawner& spawner,
+                                              StartupPreparation preparation);
 
 // The renderer kind of the element's transform, unprepared.
 std::unique_ptr<ElementRenderer> create_element_renderer(ClockElement element);
@@ -88,12 +89,11 @@ std::unique_ptr<ElementRenderer> create_element_renderer(ClockElement element);
 // of `svg` and one glyph set cache; `hidden_ids` go into the context. The first error fails
 // the whole call. `cancelled`, when given, is asked before each costly step; once it answers
 // true the call gives up with the error "Preparation cancelled".
-Result<ElementRenderers> create_element_renderers(const gpu::Device& device, const gpu::Queue& queue,
-                                                  const std::shared_ptr<const ClockPipelines>& pipelines,
-                                                  const std::string& svg, std::vector<ClockElement> elements,
-                                                  std::uint32_t window_width, std::uint32_t window_height,
-                                                  PixelSize clock, PixelSize content,
-                                                  const std::vector<std::string>& hidden_ids = {},
-                                                  const std::function<bool()>& cancelled = {});
+Result<ElementRenderers> create_element_renderers(
+    const gpu::Device& device, const gpu::Queue& queue,
+    const std::shared_ptr<const ClockPipelines>& pipelines, const std::string& svg,
+    std::vector<ClockElement> elements, std::uint32_t window_width, std::uint32_t window_height,
+    PixelSize clock, PixelSize content, const std::vector<std::string>& hidden_ids = {},
+    const std::function<bool()>& cancelled = {});
 
 }  // namespace vantorell::renderer

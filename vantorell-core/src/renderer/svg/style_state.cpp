@@ -17,7 +17,9 @@ bool same_values(const StyleValues& a, const StyleValues& b) {
 }  // namespace
 
 StyleState::StyleState(std::string svg, ClockMetadata metadata)
-    : svg_(std::move(svg)), metadata_(std::move(metadata)), needs_time_(metadata_.style_needs_time()) {}
+    : svg_(std::move(svg)),
+      metadata_(std::move(metadata)),
+      needs_time_(metadata_.style_needs_time()) {}
 
 StyleEvaluation StyleState::evaluate(const ClockTime& time) {
     if (last_values_ && !needs_time_) return std::optional<StyledClock>();
@@ -29,7 +31,8 @@ StyleEvaluation StyleState::evaluate(const ClockTime& time) {
     if (last_values_) {
         // Float equality on purpose: a NaN size would count as changed (size_fraction never
         // gives one).
-        if (last_size_ == size && same_values(*last_values_, values)) return std::optional<StyledClock>();
+        if (last_size_ == size && same_values(*last_values_, values))
+            return std::optional<StyledClock>();
         fade = longest_changed_fade(metadata_.style_actions, *last_values_, values);
     }
     last_values_ = values;
@@ -41,7 +44,8 @@ StyleEvaluation StyleState::evaluate(const ClockTime& time) {
 
     StyledClock styled;
     styled.background_svg = build_background_svg(*recoloured, metadata_.elements, plan.hidden_ids);
-    styled.elements = remove_hidden_elements(clone_clock_elements(metadata_.elements), plan.hidden_ids);
+    styled.elements =
+        remove_hidden_elements(clone_clock_elements(metadata_.elements), plan.hidden_ids);
     styled.svg = std::move(recoloured).value();
     styled.fade = fade;
     styled.size = size;

@@ -20,8 +20,8 @@ inline constexpr float DEFAULT_CLOCK_SIZE = 0.9f;
 
 // A new look, built on the main thread and moved to the restyle worker.
 struct StyledClock {
-    std::string svg;             // the recoloured face
-    std::string background_svg;  // the same without moving and hidden parts (or all of it)
+    std::string svg;                     // the recoloured face
+    std::string background_svg;          // the same without moving and hidden parts (or all of it)
     std::vector<ClockElement> elements;  // the visible moving parts, in metadata order
     std::optional<FadeDuration> fade;    // none at a first evaluation or without changed fades
     float size = DEFAULT_CLOCK_SIZE;     // clock size fraction

@@ -12,15 +12,17 @@ constexpr std::string_view TARGET = "vantorell_core::renderer::svg::renderer";
 
 }  // namespace
 
-bool style_values_equal(const std::optional<FormulaValue>& a, const std::optional<FormulaValue>& b) {
+bool style_values_equal(const std::optional<FormulaValue>& a,
+                        const std::optional<FormulaValue>& b) {
     if (!a || !b) return !a && !b;
     // FormulaValue compares numbers as doubles: a NaN equals nothing.
     return *a == *b;
 }
 
-std::optional<FadeDuration> longest_changed_fade(const std::vector<StyleAction>& actions,
-                                                 const std::vector<std::optional<FormulaValue>>& old_values,
-                                                 const std::vector<std::optional<FormulaValue>>& new_values) {
+std::optional<FadeDuration> longest_changed_fade(
+    const std::vector<StyleAction>& actions,
+    const std::vector<std::optional<FormulaValue>>& old_values,
+    const std::vector<std::optional<FormulaValue>>& new_values) {
     std::optional<FadeDuration> longest;
     const std::size_t count = std::min({actions.size(), old_values.size(), new_values.size()});
     for (std::size_t i = 0; i < count; ++i) {
@@ -47,7 +49,8 @@ RecolorPlan build_recolor_plan(const std::vector<StyleAction>& actions,
             break;
         case StyleKind::Type::Tint:
             if (const auto colour = value->as_color()) {
-                plan.requests.push_back(svg::RecolorRequest{action.ids, false, action.kind.from, *colour});
+                plan.requests.push_back(
+                    svg::RecolorRequest{action.ids, false, action.kind.from, *colour});
             }
             break;
         case StyleKind::Type::Fill:
@@ -66,7 +69,8 @@ std::vector<std::string> element_ids(const ClockElement& element) {
         if (rotate->pivot) ids.push_back(*rotate->pivot);
     } else if (const auto* sprite = element.transform.sprite()) {
         if (sprite->glyphs) {
-            for (std::string& id : svg::glyph_ids(sprite->glyphs->prefix)) ids.push_back(std::move(id));
+            for (std::string& id : svg::glyph_ids(sprite->glyphs->prefix))
+                ids.push_back(std::move(id));
             ids.push_back(sprite->glyphs->marker);
         } else {
             for (std::string& id : svg::glyph_ids(element.id)) ids.push_back(std::move(id));

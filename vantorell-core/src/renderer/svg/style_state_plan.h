@@ -20,13 +20,14 @@ namespace vantorell::renderer {
 bool style_values_equal(const std::optional<FormulaValue>& a, const std::optional<FormulaValue>& b);
 
 // The longest fade among the actions whose value changed; none when no changed action fades.
-std::optional<FadeDuration> longest_changed_fade(const std::vector<StyleAction>& actions,
-                                                 const std::vector<std::optional<FormulaValue>>& old_values,
-                                                 const std::vector<std::optional<FormulaValue>>& new_values);
+std::optional<FadeDuration> longest_changed_fade(
+    const std::vector<StyleAction>& actions,
+    const std::vector<std::optional<FormulaValue>>& old_values,
+    const std::vector<std::optional<FormulaValue>>& new_values);
 
 struct RecolorPlan {
-    std::vector<std::string> hidden_ids;           // in action order
-    std::vector<svg::RecolorRequest> requests;     // in action order
+    std::vector<std::string> hidden_ids;        // in action order
+    std::vector<svg::RecolorRequest> requests;  // in action order
 };
 
 RecolorPlan build_recolor_plan(const std::vector<StyleAction>& actions,

@@ -4,7 +4,8 @@
 
 namespace vantorell::gpu {
 
-Buffer create_buffer(const Device& device, std::string_view label, WGPUBufferUsage usage, std::uint64_t size) {
+Buffer create_buffer(const Device& device, std::string_view label, WGPUBufferUsage usage,
+                     std::uint64_t size) {
     WGPUBufferDescriptor descriptor{};
     descriptor.label = string_view(label);
     descriptor.usage = usage;
@@ -40,7 +41,8 @@ WGPUBindGroupEntry sampler_binding(std::uint32_t binding, const Sampler& sampler
     return entry;
 }
 
-BindGroup create_bind_group(const Device& device, std::string_view label, const BindGroupLayout& layout,
+BindGroup create_bind_group(const Device& device, std::string_view label,
+                            const BindGroupLayout& layout,
                             std::span<const WGPUBindGroupEntry> entries) {
     WGPUBindGroupDescriptor descriptor{};
     descriptor.label = string_view(label);

@@ -11,7 +11,8 @@
 namespace vantorell::gpu {
 
 // A zero-filled buffer of `size` bytes, not mapped at creation, filled later by queue writes.
-Buffer create_buffer(const Device& device, std::string_view label, WGPUBufferUsage usage, std::uint64_t size);
+Buffer create_buffer(const Device& device, std::string_view label, WGPUBufferUsage usage,
+                     std::uint64_t size);
 
 // The same with usage uniform and copy destination.
 Buffer create_uniform_buffer(const Device& device, std::string_view label, std::uint64_t size);
@@ -22,7 +23,8 @@ WGPUBindGroupEntry buffer_binding(std::uint32_t binding, const Buffer& buffer);
 WGPUBindGroupEntry texture_view_binding(std::uint32_t binding, const TextureView& view);
 WGPUBindGroupEntry sampler_binding(std::uint32_t binding, const Sampler& sampler);
 
-BindGroup create_bind_group(const Device& device, std::string_view label, const BindGroupLayout& layout,
+BindGroup create_bind_group(const Device& device, std::string_view label,
+                            const BindGroupLayout& layout,
                             std::span<const WGPUBindGroupEntry> entries);
 
 // Queues a write of the bytes at `offset` of the buffer.

@@ -10,8 +10,8 @@ CommandEncoder create_command_encoder(const Device& device, std::string_view lab
     return CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(device.get(), &descriptor));
 }
 
-RenderPassEncoder begin_render_pass(const CommandEncoder& encoder, std::string_view label, WGPUTextureView target,
-                                    std::optional<WGPUColor> clear) {
+RenderPassEncoder begin_render_pass(const CommandEncoder& encoder, std::string_view label,
+                                    WGPUTextureView target, std::optional<WGPUColor> clear) {
     WGPURenderPassColorAttachment attachment{};
     attachment.view = target;
     attachment.loadOp = clear ? WGPULoadOp_Clear : WGPULoadOp_Load;
@@ -24,11 +24,14 @@ RenderPassEncoder begin_render_pass(const CommandEncoder& encoder, std::string_v
     return RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor));
 }
 
-void end_render_pass(const RenderPassEncoder& pass) { wgpuRenderPassEncoderEnd(pass.get()); }
+void end_render_pass(const RenderPassEncoder& pass) {
+    wgpuRenderPassEncoderEnd(pass.get());
+}
 
 void submit(const Queue& queue, const CommandEncoder& encoder) {
     WGPUCommandBufferDescriptor descriptor{};
-    const CommandBuffer commands = CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), &descriptor));
+    const CommandBuffer commands =
+        CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), &descriptor));
     const WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(queue.get(), 1, &raw);
 }

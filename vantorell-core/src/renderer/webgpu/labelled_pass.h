@@ -14,8 +14,8 @@ CommandEncoder create_command_encoder(const Device& device, std::string_view lab
 
 // A labelled pass over one colour target, no depth or stencil: cleared to `clear` when
 // given, else loading what is there; stored.
-RenderPassEncoder begin_render_pass(const CommandEncoder& encoder, std::string_view label, WGPUTextureView target,
-                                    std::optional<WGPUColor> clear);
+RenderPassEncoder begin_render_pass(const CommandEncoder& encoder, std::string_view label,
+                                    WGPUTextureView target, std::optional<WGPUColor> clear);
 
 // Ends the pass (it must be ended before its encoder finishes).
 void end_render_pass(const RenderPassEncoder& pass);

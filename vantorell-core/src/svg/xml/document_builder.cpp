@@ -24,6 +24,10 @@ constexpr std::size_t MAX_CHUNK = std::size_t{1} << 30;
 // number of entities that refer to others, so bounding that number keeps every expansion
 // shallow; real faces declare a handful of entities at most.
 constexpr std::size_t MAX_REFERRING_ENTITIES = 1000;
+// Expat refuses entity expansions that amplify the input more than a hundredfold once they
+// pass this many bytes (its default is 8 MiB). Real faces declare a few short entities at
+// most; faces that blow a few hundred bytes up into megabytes are refused early.
+constexpr unsigned long long AMPLIFICATION_THRESHOLD = 1024 * 1024;
 
 // Whether an entity's replacement text refers to another general entity ("&name;"; a
 // character reference starts "&#").
@@ -137,6 +141,7 @@ private:
         Node node;
         node.kind = NodeKind::Element;
         node.range = SourceRange{start, end};
+        node.from_reference = !written;
         const SplitName split = split_name(name);
         node.namespace_uri = split.namespace_uri;
         node.local_name = split.local_name;
@@ -193,10 +198,13 @@ private:
         append(std::move(node));
     }
 
-    void entity_declaration(bool parameter, const XML_Char* value, int length) {
+    void entity_declaration(const XML_Char* name, bool parameter, const XML_Char* value,
+                            int length) {
         // External entities are never loaded, and parameter entities are never expanded.
         if (parameter || value == nullptr) return;
-        if (!refers_to_entity(std::string_view(value, static_cast<std::size_t>(std::max(length, 0))))) return;
+        const std::string_view replacement(value, static_cast<std::size_t>(std::max(length, 0)));
+        doc_.entities_.emplace(name, replacement);
+        if (!refers_to_entity(replacement)) return;
         if (++referring_entities_ > MAX_REFERRING_ENTITIES) {
             fail(fmt::format("more than {} entities refer to other entities at line {}, column {}",
                              MAX_REFERRING_ENTITIES, XML_GetCurrentLineNumber(parser_),
@@ -249,10 +257,12 @@ private:
     static void XMLCALL on_end_doctype(void* u) {
         static_cast<DocumentBuilder*>(u)->in_doctype_ = false;
     }
-    static void XMLCALL on_entity_declaration(void* u, const XML_Char*, int parameter,
+    static void XMLCALL on_entity_declaration(void* u, const XML_Char* name, int parameter,
                                               const XML_Char* value, int length, const XML_Char*,
                                               const XML_Char*, const XML_Char*, const XML_Char*) {
-        guarded(u, [&](DocumentBuilder& b) { b.entity_declaration(parameter != 0, value, length); });
+        guarded(u, [&](DocumentBuilder& b) {
+            b.entity_declaration(name, parameter != 0, value, length);
+        });
     }
 
     std::string_view source_;
@@ -268,6 +278,8 @@ private:
 Result<Document> Document::parse(std::string_view text) {
     ExpatParser parser = make_namespace_parser();
     if (!parser) return make_error("out of memory");
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(),
+                                                            AMPLIFICATION_THRESHOLD);
     DocumentBuilder builder(text, parser.get());
     builder.install();
 

@@ -2,6 +2,10 @@
 
 // Owns one expat parser.
 
+// The system's expat is built with DTD support, which declares the amplification limits.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
 #include <expat.h>
 
 #include <memory>

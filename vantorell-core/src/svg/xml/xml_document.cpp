@@ -36,6 +36,11 @@ NodeId Document::find_by_id(std::string_view id) const {
     return NO_NODE;
 }
 
+const std::string* Document::entity_text(std::string_view name) const {
+    const auto found = entities_.find(std::string(name));
+    return found == entities_.end() ? nullptr : &found->second;
+}
+
 std::vector<NodeId> Document::children(NodeId id) const {
     std::vector<NodeId> result;
     for (NodeId child = nodes_[id].first_child; child != NO_NODE; child = nodes_[child].next_sibling) {

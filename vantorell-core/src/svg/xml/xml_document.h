@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "result.h"
@@ -46,6 +47,9 @@ struct Node {
     NodeId first_child = NO_NODE;
     NodeId last_child = NO_NODE;
     NodeId next_sibling = NO_NODE;
+    // Written by an entity reference: the range is then that of the outermost reference in
+    // the source, shared by everything its expansion holds.
+    bool from_reference = false;
     // Elements only (a processing instruction keeps its target in local_name).
     std::string namespace_uri;
     std::string local_name;
@@ -81,8 +85,13 @@ public:
 
     std::vector<NodeId> children(NodeId id) const;
 
+    // The replacement text of a general internal entity as declared (the first declaration
+    // of a name counts), or null.
+    const std::string* entity_text(std::string_view name) const;
+
 private:
     std::vector<Node> nodes_;
+    std::unordered_map<std::string, std::string> entities_;
     std::vector<NodeId> subtree_end_;
     friend class DocumentBuilder;
 };

@@ -17,8 +17,9 @@ namespace vantorell::renderer {
 
 const std::span<const std::uint8_t>& BADGE_PNG = assets::badge_png;
 
-BadgePlacement place_badge(std::uint32_t window_width, std::uint32_t window_height, std::uint32_t clock_height,
-                           std::uint32_t image_width, std::uint32_t image_height) {
+BadgePlacement place_badge(std::uint32_t window_width, std::uint32_t window_height,
+                           std::uint32_t clock_height, std::uint32_t image_width,
+                           std::uint32_t image_height) {
     const float W = static_cast<float>(window_width);
     const float H = static_cast<float>(window_height);
     const float h = std::max(std::round(std::min(W, H) * BADGE_HEIGHT_FRACTION), 1.0f);
@@ -41,8 +42,8 @@ BadgeRenderer::BadgeRenderer(std::span<const std::uint8_t> png) : png_(png) {}
 Result<void> BadgeRenderer::prepare(const PrepareContext& context) {
     auto image = svg::decode_png(png_);
     if (!image.ok()) return make_error(fmt::format("Badge does not load: {}", image.error()));
-    const BadgePlacement place = place_badge(context.window_width, context.window_height, context.clock_height,
-                                             image->width(), image->height());
+    const BadgePlacement place = place_badge(context.window_width, context.window_height,
+                                             context.clock_height, image->width(), image->height());
 
     std::optional<Pixmap> scaled;
     try {
@@ -51,18 +52,19 @@ Result<void> BadgeRenderer::prepare(const PrepareContext& context) {
         scaled.reset();
     }
     if (!scaled) return make_error("Badge has no size");
-    const svg::Transform scale =
-        svg::Transform::scale(static_cast<float>(place.width) / static_cast<float>(image->width()),
-                              static_cast<float>(place.height) / static_cast<float>(image->height()));
+    const svg::Transform scale = svg::Transform::scale(
+        static_cast<float>(place.width) / static_cast<float>(image->width()),
+        static_cast<float>(place.height) / static_cast<float>(image->height()));
     if (!svg::draw_pixmap(*scaled, *image, scale)) return make_error("Badge has no size");
 
-    TextureBinding texture = create_texture_bind_group(context.device, context.queue, *scaled, "Badge Texture");
-    const QuadVertices quad = pixel_rect_quad(place.x, place.y, place.x + static_cast<float>(place.width),
-                                              place.y + static_cast<float>(place.height),
-                                              static_cast<float>(context.window_width),
-                                              static_cast<float>(context.window_height));
-    vertex_buffer_ = gpu::create_buffer_with_contents(context.device, "Badge Vertices", WGPUBufferUsage_Vertex,
-                                                      gpu::bytes_of(quad));
+    TextureBinding texture =
+        create_texture_bind_group(context.device, context.queue, *scaled, "Badge Texture");
+    const QuadVertices quad = pixel_rect_quad(
+        place.x, place.y, place.x + static_cast<float>(place.width),
+        place.y + static_cast<float>(place.height), static_cast<float>(context.window_width),
+        static_cast<float>(context.window_height));
+    vertex_buffer_ = gpu::create_buffer_with_contents(context.device, "Badge Vertices",
+                                                      WGPUBufferUsage_Vertex, gpu::bytes_of(quad));
     texture_ = std::move(texture);
     quad_ = quad;
     return {};

@@ -28,8 +28,9 @@ struct BadgePlacement {
     friend bool operator==(const BadgePlacement&, const BadgePlacement&) = default;
 };
 
-BadgePlacement place_badge(std::uint32_t window_width, std::uint32_t window_height, std::uint32_t clock_height,
-                           std::uint32_t image_width, std::uint32_t image_height);
+BadgePlacement place_badge(std::uint32_t window_width, std::uint32_t window_height,
+                           std::uint32_t clock_height, std::uint32_t image_width,
+                           std::uint32_t image_height);
 
 class BadgeRenderer final : public ElementRenderer {
 public:
@@ -50,7 +51,7 @@ public:
 
 private:
     std::span<const std::uint8_t> png_;
-    gpu::Buffer vertex_buffer_;  // "Badge Vertices"
+    gpu::Buffer vertex_buffer_;              // "Badge Vertices"
     std::optional<TextureBinding> texture_;  // "Badge Texture"
     std::optional<QuadVertices> quad_;
 };

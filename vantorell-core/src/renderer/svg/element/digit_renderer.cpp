@@ -27,8 +27,8 @@ Result<void> DigitRenderer::prepare(const PrepareContext& context) {
         if (!cut.ok()) return std::move(cut).take_error();
         svg = std::move(cut).value();
     }
-    auto texture = digit_texture(element_.id, svg, context.clock_width, context.clock_height, context.device,
-                                 context.queue, 0);
+    auto texture = digit_texture(element_.id, svg, context.clock_width, context.clock_height,
+                                 context.device, context.queue, 0);
     if (!texture.ok()) return std::move(texture).take_error();
 
     svg_ = std::move(svg);
@@ -45,9 +45,11 @@ void DigitRenderer::update(const gpu::Queue& queue, const ClockTime& time) {
     if (shown_value_ == n || !device_) return;
     // A failed value counts as shown: the old texture stays and is not retried every frame.
     shown_value_ = n;
-    auto texture = digit_texture(element_.id, svg_, raster_size_[0], raster_size_[1], device_, queue, n);
+    auto texture =
+        digit_texture(element_.id, svg_, raster_size_[0], raster_size_[1], device_, queue, n);
     if (!texture.ok()) {
-        log::warn(kTarget, "Failed to draw the value {} of element '{}': {}", n, element_.id, texture.error());
+        log::warn(kTarget, "Failed to draw the value {} of element '{}': {}", n, element_.id,
+                  texture.error());
         return;
     }
     texture_ = std::move(texture).value();

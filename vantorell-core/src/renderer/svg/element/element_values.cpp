@@ -20,8 +20,9 @@ std::uint32_t count_digit_ids(const svg::RenderTree& tree, std::string_view base
     return count == 0 ? 1 : count;
 }
 
-Result<TextureBinding> digit_texture(std::string_view element_id, std::string_view svg, std::uint32_t width,
-                                     std::uint32_t height, const gpu::Device& device, const gpu::Queue& queue,
+Result<TextureBinding> digit_texture(std::string_view element_id, std::string_view svg,
+                                     std::uint32_t width, std::uint32_t height,
+                                     const gpu::Device& device, const gpu::Queue& queue,
                                      std::uint32_t value) {
     const std::string changed = svg::replace_text(svg, element_id, fmt::format("{}", value));
     auto pixmap = svg::rasterize_svg(changed, width, height);

@@ -27,8 +27,9 @@ std::uint32_t count_digit_ids(const svg::RenderTree& tree, std::string_view base
 // The whole drawing with `value` in decimal as the text of the part `element_id`, fitted
 // into width x height and uploaded as "{element_id} Texture". Fails only with the
 // rasteriser's error.
-Result<TextureBinding> digit_texture(std::string_view element_id, std::string_view svg, std::uint32_t width,
-                                     std::uint32_t height, const gpu::Device& device, const gpu::Queue& queue,
+Result<TextureBinding> digit_texture(std::string_view element_id, std::string_view svg,
+                                     std::uint32_t width, std::uint32_t height,
+                                     const gpu::Device& device, const gpu::Queue& queue,
                                      std::uint32_t value);
 
 }  // namespace vantorell::renderer

@@ -85,6 +85,30 @@ private:
 // all count x count fade bind groups. Fails with the rasteriser's first error.
 Result<GlyphSet> build_glyph_set(const PrepareContext& context, std::string_view prefix);
 
+// The groups "{prefix}_0" to "{prefix}_{count - 1}" cropped at `scale`; the first error ends it.
+Result<std::vector<svg::GlyphRaster>> rasterize_glyphs(const svg::RenderTree& tree,
+                                                       std::string_view prefix,
+                                                       std::uint32_t count, float scale);
+
+// One image per raster, its texture labelled "Glyph {prefix} {i} Texture".
+std::vector<GlyphImage> create_glyph_images(const gpu::Device& device, const gpu::Queue& queue,
+                                            std::string_view prefix,
+                                            const std::vector<svg::GlyphRaster>& rasters);
+
+// count x count bind groups "{prefix} Fade {from} to {to}", index from x count + to, each
+// with the two glyph textures and the fade sampler.
+std::vector<gpu::BindGroup> create_fade_bind_groups(const gpu::Device& device,
+                                                    const FadePipeline& fade,
+                                                    std::string_view prefix,
+                                                    const std::vector<GlyphImage>& glyphs);
+
+// One buffer "{element_id} Glyph {i} Vertices" per rectangle, holding its quad in a window of
+// window_size pixels.
+std::vector<gpu::Buffer> create_glyph_vertex_buffers(const gpu::Device& device,
+                                                     std::string_view element_id,
+                                                     const std::vector<GlyphRect>& rects,
+                                                     std::array<std::uint32_t, 2> window_size);
+
 // Each glyph's rectangle for a marker at `position` (drawing units): the middle of its ink
 // on the marker's x, the set's centre line on the marker's y. Saturates far-off markers.
 std::vector<GlyphRect> layout_glyph_rects(const GlyphSet& set, std::array<float, 2> position);

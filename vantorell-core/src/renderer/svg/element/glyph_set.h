@@ -21,9 +21,9 @@
 namespace vantorell::renderer {
 
 struct GlyphImage {
-    svg::Point ink_min;  // visible pixels' top-left, drawing units
-    svg::Point ink_max;  // visible pixels' bottom-right (exclusive), drawing units
-    svg::Point origin;   // the image's top-left, drawing units
+    svg::Point ink_min;                   // visible pixels' top-left, drawing units
+    svg::Point ink_max;                   // visible pixels' bottom-right (exclusive), drawing units
+    svg::Point origin;                    // the image's top-left, drawing units
     std::array<std::uint32_t, 2> size{};  // the image in pixels
     TextureBinding texture;
 };
@@ -51,7 +51,8 @@ public:
     // The set of the prefix; built with `build` while the lock is held when missing. A
     // failed build is returned unchanged and nothing is cached. Fails with "Glyph set cache
     // is poisoned" once a build has ended by an exception while holding the lock.
-    Result<std::shared_ptr<const GlyphSet>> get_or_build(std::string_view prefix, const Build& build) const;
+    Result<std::shared_ptr<const GlyphSet>> get_or_build(std::string_view prefix,
+                                                         const Build& build) const;
 
     std::size_t size() const;
 

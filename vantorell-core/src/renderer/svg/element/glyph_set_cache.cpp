@@ -3,7 +3,7 @@
 namespace vantorell::renderer {
 
 Result<std::shared_ptr<const GlyphSet>> GlyphSetCache::get_or_build(std::string_view prefix,
-                                                                     const Build& build) const {
+                                                                    const Build& build) const {
     const std::lock_guard lock(mutex_);
     if (poisoned_) return make_error("Glyph set cache is poisoned");
     if (const auto found = sets_.find(prefix); found != sets_.end()) return found->second;

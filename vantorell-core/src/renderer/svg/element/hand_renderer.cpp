@@ -25,13 +25,14 @@ HandRenderer::HandRenderer(ClockElement element)
 
 Result<void> HandRenderer::prepare(const PrepareContext& context) {
     // Everything is made before anything is replaced, so a failure leaves the hand as it was.
-    auto image = svg::rasterize_element(context.tree, element_.id, context.clock_width, context.clock_height);
+    auto image = svg::rasterize_element(context.tree, element_.id, context.clock_width,
+                                        context.clock_height);
     if (!image.ok()) return std::move(image).take_error();
 
-    TextureBinding texture =
-        create_texture_bind_group(context.device, context.queue, *image, fmt::format("{} Texture", element_.id));
-    gpu::Buffer buffer = gpu::create_uniform_buffer(context.device, fmt::format("{} Transform Buffer", element_.id),
-                                                    sizeof(TransformUniform));
+    TextureBinding texture = create_texture_bind_group(context.device, context.queue, *image,
+                                                       fmt::format("{} Texture", element_.id));
+    gpu::Buffer buffer = gpu::create_uniform_buffer(
+        context.device, fmt::format("{} Transform Buffer", element_.id), sizeof(TransformUniform));
     const std::array entries = {gpu::buffer_binding(0, buffer)};
     gpu::BindGroup bind_group =
         gpu::create_bind_group(context.device, fmt::format("{} Transform Bind Group", element_.id),
@@ -73,6 +74,8 @@ void HandRenderer::render(WGPURenderPassEncoder pass, const ClockTime&) const {
     draw_quad_indices(pass);
 }
 
-bool HandRenderer::needs_continuous_redraw() const { return value_.formula()->uses_variable("millisecond"); }
+bool HandRenderer::needs_continuous_redraw() const {
+    return value_.formula()->uses_variable("millisecond");
+}
 
 }  // namespace vantorell::renderer

@@ -32,8 +32,8 @@ private:
     ClockElement element_;
     ValueExpression value_;
     std::optional<TextureBinding> texture_;
-    gpu::BindGroup transform_bind_group_;  // "{id} Transform Bind Group"
-    gpu::Buffer transform_buffer_;         // "{id} Transform Buffer": the 80-byte Transform
+    gpu::BindGroup transform_bind_group_;     // "{id} Transform Bind Group"
+    gpu::Buffer transform_buffer_;            // "{id} Transform Buffer": the 80-byte Transform
     std::array<float, 2> pivot_{0.5f, 0.5f};  // texture coordinates, v downwards
     std::optional<DrawingPoint> center_;      // drawing units
     float aspect_ = 1.0f;                     // texture width / height

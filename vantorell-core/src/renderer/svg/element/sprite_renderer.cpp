@@ -28,13 +28,15 @@ Result<void> SpriteRenderer::prepare(const PrepareContext& context) {
     frames.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         log::debug(kTarget, "  Rendering sprite texture for digit {}", i);
-        auto image = svg::rasterize_element(context.tree, fmt::format("{}_{}", element_.id, i), context.clock_width,
-                                            context.clock_height);
+        auto image = svg::rasterize_element(context.tree, fmt::format("{}_{}", element_.id, i),
+                                            context.clock_width, context.clock_height);
         if (!image.ok()) {
-            return make_error(fmt::format("Failed to create sprite texture for digit {}: {}", i, image.error()));
+            return make_error(
+                fmt::format("Failed to create sprite texture for digit {}: {}", i, image.error()));
         }
-        frames.push_back(create_texture_bind_group(context.device, context.queue, *image,
-                                                   fmt::format("{} Sprite {} Texture", element_.id, i)));
+        frames.push_back(
+            create_texture_bind_group(context.device, context.queue, *image,
+                                      fmt::format("{} Sprite {} Texture", element_.id, i)));
     }
     frames_ = std::move(frames);
     log::debug(kTarget, "  All sprite textures created successfully");

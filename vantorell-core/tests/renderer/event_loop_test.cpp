@@ -1,0 +1,544 @@
+// The event loop over SDL2 on the test's X server: a full-screen window that the server
+// shows, a preview inside a host window made here, signals and the loop's sleep.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "app.h"
+#include "assets/brimcove_svg.h"
+#include "event_loop.h"
+#include "idle_counter.h"
+#include "log/capture.h"
+#include "renderer/x11_error_trap.h"
+#include "sdl_clock_window.h"
+#include "view_fakes.h"
+
+namespace vantorell::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace std::chrono_literals;
+
+constexpr Uint32 kFill = 0x2040c0;
+
+// Paints its window one colour through SDL's window surface.
+class FillRenderer final : public ClockRenderer {
+public:
+    FillRenderer(SDL_Window* window, std::shared_ptr<std::atomic<int>> frames)
+        : window_(window), frames_(std::move(frames)) {}
+    void render(const ClockTime&) override {
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+            SDL_FillRect(
+                surface, nullptr,
+                SDL_MapRGB(surface->format, kFill >> 16, (kFill >> 8) & 0xff, kFill & 0xff));
+            SDL_UpdateWindowSurface(window_);
+        }
+        ++*frames_;
+    }
+    void resize(std::uint32_t, std::uint32_t) override {}
+    std::optional<Instant> next_redraw() const override { return std::nullopt; }
+
+private:
+    SDL_Window* window_;
+    std::shared_ptr<std::atomic<int>> frames_;
+};
+
+// Stays pending for `pending_for`, presenting "loading frames" at their pace, then paints.
+class SlowPending final : public PendingClockRenderer {
+public:
+    SlowPending(SDL_Window* window, std::shared_ptr<std::atomic<int>> frames,
+                std::shared_ptr<std::atomic<int>> polls, std::chrono::milliseconds pending_for)
+        : window_(window),
+          frames_(std::move(frames)),
+          polls_(std::move(polls)),
+          until_(std::chrono::steady_clock::now() + pending_for) {}
+    Poll poll() override {
+        ++*polls_;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until_) return Ready{std::make_unique<FillRenderer>(window_, frames_)};
+        if (!last_ || now >= *last_ + 16ms) last_ = now;
+        return Pending{};
+    }
+    std::optional<Instant> next_loading_frame() const override {
+        if (!last_) return std::nullopt;
+        return *last_ + 16ms;
+    }
+
+private:
+    SDL_Window* window_;
+    std::shared_ptr<std::atomic<int>> frames_;
+    std::shared_ptr<std::atomic<int>> polls_;
+    Instant until_;
+    std::optional<Instant> last_;
+};
+
+struct Made {
+    std::shared_ptr<std::atomic<int>> frames = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> polls = std::make_shared<std::atomic<int>>(0);
+    std::optional<WindowSize> size_at_creation;
+};
+
+ViewServices painting_services(const std::shared_ptr<Made>& made,
+                               std::chrono::milliseconds pending_for = 0ms) {
+    ViewServices services = ViewServices::system();
+    services.create_clock_renderer =
+        [made, pending_for](
+            const ClockSource&, const std::shared_ptr<ClockWindow>& window,
+            const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+        made->size_at_creation = window->inner_size();
+        auto* sdl = dynamic_cast<SdlClockWindow*>(window.get());
+        if (sdl == nullptr) return renderer::CreateError::fatal("not an SDL window");
+        return std::unique_ptr<PendingClockRenderer>(std::make_unique<SlowPending>(
+            sdl->sdl_window(), made->frames, made->polls, pending_for));
+    };
+    return services;
+}
+
+Display* open_display() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+}
+
+unsigned long pixel_at(Display* display, Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xffffffff;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// Runs `probe` on its own thread, with its own X connection, while the loop runs.
+class Probe {
+public:
+    template <class F>
+    explicit Probe(F probe)
+        : thread_([probe = std::move(probe)]() mutable {
+              Display* display = open_display();
+              if (display == nullptr) return;
+              probe(display);
+              XCloseDisplay(display);
+          }) {}
+    ~Probe() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+// Whether a loop is running in this process; probes stop waiting when it has ended.
+std::atomic<bool> loop_running{false};
+
+// Waits up to `limit` for `done`, while the loop runs.
+template <class F>
+bool eventually(F done, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && loop_running) {
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+// These tests show windows that would cover one another when the test runner runs them
+// side by side on one display: one at a time per display.
+class VisibleWindowLock {
+public:
+    VisibleWindowLock() {
+        std::string name =
+            std::string("/tmp/vantorell-visible-windows") + std::getenv("DISPLAY") + ".lock";
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) flock(fd_, LOCK_EX);
+    }
+    ~VisibleWindowLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    VisibleWindowLock(const VisibleWindowLock&) = delete;
+    VisibleWindowLock& operator=(const VisibleWindowLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+class EventLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "DISPLAY is not set: no X server to make windows on";
+        }
+        lock_.emplace();
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        // The test server refuses connections for a moment when many come at once.
+        for (int attempt = 1;; ++attempt) {
+            auto created = EventLoop::create();
+            if (created.ok()) {
+                loop_.emplace(std::move(*created));
+                loop_running = true;
+                break;
+            }
+            ASSERT_LT(attempt, 20) << created.error();
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    std::vector<std::string> infos() const { return capture_.messages(log::Level::Info); }
+    Result<void> run(App& app) {
+        Result<void> result = loop_->run(app);
+        loop_running = false;
+        return result;
+    }
+    // Runs the loop while `probe` looks at the display from its own thread.
+    template <class F>
+    Result<void> run_probed(App& app, F probe) {
+        Probe prober(std::move(probe));
+        return run(app);
+    }
+
+    std::optional<VisibleWindowLock> lock_;
+    log::LogCapture capture_;
+    std::optional<EventLoop> loop_;
+};
+
+TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndAStillMouseStays) {
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made));
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+
+    std::atomic<unsigned long> seen{0};
+    std::atomic<int> screen_width{0};
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        screen_width = DisplayWidth(display, DefaultScreen(display));
+        eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
+        seen = pixel_at(display, root, 640, 400);
+        // Well past the show and its motion events: a still mouse never ends it.
+        std::this_thread::sleep_for(1500ms);
+        kill(getpid(), SIGTERM);
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(seen.load(), kFill);
+    ASSERT_TRUE(made->size_at_creation.has_value());
+    EXPECT_EQ(made->size_at_creation->width, static_cast<std::uint32_t>(screen_width.load()));
+    EXPECT_THAT(infos(), Contains("Window closed"));
+    EXPECT_THAT(infos(), Not(Contains(HasSubstr("Exiting"))));
+}
+
+TEST_F(EventLoopTest, MovingTheMouseFarEnoughEndsTheScreensaver) {
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made));
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+    std::atomic<bool> still_running_after_small_move{false};
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 600, 400);
+        XSync(display, False);
+        eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
+        std::this_thread::sleep_for(300ms);
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 606, 400);
+        XSync(display, False);
+        std::this_thread::sleep_for(300ms);
+        still_running_after_small_move = loop_running.load();
+        XWarpPointer(display, None, root, 0, 0, 0, 0, 680, 400);
+        XSync(display, False);
+        // The loop should be gone by now; if not, end it so the test can fail.
+        if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) {
+            kill(getpid(), SIGTERM);
+        }
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(still_running_after_small_move.load());
+    EXPECT_THAT(infos(), Contains("Exiting: mouse moved"));
+}
+
+// The top-level window this process made, found by its title.
+Window find_clock_window(Display* display) {
+    Window root = 0, parent = 0, *list = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count) == 0) {
+        return 0;
+    }
+    for (unsigned int i = count; i-- > 0 && found == 0;) {
+        char* name = nullptr;
+        if (XFetchName(display, list[i], &name) && name != nullptr) {
+            if (std::string(name) == "Vantorell") found = list[i];
+            XFree(name);
+        }
+    }
+    if (list != nullptr) XFree(list);
+    return found;
+}
+
+TEST_F(EventLoopTest, AKeyPressEndsTheScreensaver) {
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made));
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+    Result<void> result = run_probed(app, [&](Display* display) {
+        eventually(
+            [&] { return pixel_at(display, DefaultRootWindow(display), 640, 400) == kFill; });
+        const Window window = find_clock_window(display);
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, XK_space);
+        XSendEvent(display, window, True, KeyPressMask, &event);
+        XSync(display, False);
+        if (!eventually([&] { return !loop_running; }, 2000ms) && loop_running) {
+            kill(getpid(), SIGTERM);
+        }
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_THAT(infos(), Contains("Exiting: key pressed"));
+}
+
+TEST_F(EventLoopTest, SigtermAndSigintCloseTheWindow) {
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        capture_.clear();
+        loop_running = true;
+        auto made = std::make_shared<Made>();
+        App app = App::from_bytes({}, 1000, painting_services(made));
+        const auto sent = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>();
+        Result<void> result = run_probed(app, [&](Display*) {
+            eventually([&] { return made->frames->load() > 0; });
+            std::this_thread::sleep_for(200ms);
+            sent->store(std::chrono::steady_clock::now());
+            kill(getpid(), signal_number);
+        });
+        const auto ended = std::chrono::steady_clock::now();
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_THAT(infos(), Contains("Window closed")) << signal_number;
+        // Not left for the next tick: the signal wakes the loop.
+        EXPECT_LT(ended - sent->load(), 500ms) << signal_number;
+    }
+}
+
+TEST_F(EventLoopTest, APreviewFillsItsHostIgnoresInputAndEndsWithIt) {
+    Display* host_display = open_display();
+    ASSERT_NE(host_display, nullptr);
+    const Window host =
+        XCreateSimpleWindow(host_display, DefaultRootWindow(host_display), 20, 20, 152, 112, 0, 0,
+                            WhitePixel(host_display, DefaultScreen(host_display)));
+    XMapWindow(host_display, host);
+    XSync(host_display, False);
+
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made));
+    app.set_preview_parent(PreviewParent{host, 152, 112});
+
+    std::atomic<unsigned int> child_width{0}, child_height{0}, children{0};
+    std::atomic<unsigned long> seen{0};
+    std::atomic<bool> ended_early{false};
+    std::chrono::steady_clock::time_point destroyed;
+    std::atomic<bool> running{true};
+    Result<void> result;
+    {
+        Probe probe([&](Display* display) {
+            Window child = 0;
+            eventually([&] {
+                Window root = 0, parent = 0, *list = nullptr;
+                unsigned int count = 0;
+                if (XQueryTree(display, host, &root, &parent, &list, &count) == 0) return false;
+                children = count;
+                if (count > 0) child = list[0];
+                if (list != nullptr) XFree(list);
+                if (child == 0) return false;
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display, child, &attributes);
+                return attributes.map_state == IsViewable &&
+                       pixel_at(display, host, 76, 56) == kFill;
+            });
+            if (child != 0) {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display, child, &attributes);
+                child_width = attributes.width;
+                child_height = attributes.height;
+                seen = pixel_at(display, host, 76, 56);
+                // Input sent to the preview ends nothing.
+                XEvent key{};
+                key.xkey.type = KeyPress;
+                key.xkey.window = child;
+                key.xkey.same_screen = True;
+                XSendEvent(display, child, True, KeyPressMask, &key);
+                XWarpPointer(display, None, child, 0, 0, 0, 0, 10, 10);
+                XWarpPointer(display, None, child, 0, 0, 0, 0, 140, 100);
+                XSync(display, False);
+            }
+            std::this_thread::sleep_for(1200ms);
+            ended_early = !running.load();
+            destroyed = std::chrono::steady_clock::now();
+            XDestroyWindow(host_display, host);
+            XSync(host_display, False);
+        });
+        result = run(app);
+        running = false;
+    }
+    const auto ended = std::chrono::steady_clock::now();
+    XCloseDisplay(host_display);
+
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_FALSE(ended_early.load());
+    EXPECT_EQ(children.load(), 1u);
+    EXPECT_EQ(child_width.load(), 152u);
+    EXPECT_EQ(child_height.load(), 112u);
+    EXPECT_EQ(seen.load(), kFill);
+    ASSERT_TRUE(made->size_at_creation.has_value());
+    EXPECT_EQ(*made->size_at_creation, (WindowSize{152, 112}));
+    EXPECT_LT(ended - destroyed, 1s);
+    EXPECT_THAT(infos(), Contains("Window closed"));
+}
+
+TEST_F(EventLoopTest, AHostWindowThatDoesNotExistEndsTheLoopWithAnError) {
+    Display* display = open_display();
+    ASSERT_NE(display, nullptr);
+    const Window missing = XAllocID(display);  // an id that names no window
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made));
+    app.set_preview_parent(PreviewParent{missing, 152, 112});
+    auto result = run(app);
+    XCloseDisplay(display);
+    ASSERT_FALSE(result.ok());
+    EXPECT_THAT(result.error(), HasSubstr("Failed to create the window: the host window"));
+    EXPECT_FALSE(made->size_at_creation.has_value());
+}
+
+// A busy loop would poll the pending renderer thousands of times a second.
+TEST_F(EventLoopTest, WhilePendingTheLoopSleepsBetweenLoadingFrames) {
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made, 1000ms));
+    Result<void> result = run_probed(app, [&](Display*) {
+        eventually([&] { return made->frames->load() > 0; });
+        kill(getpid(), SIGTERM);
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_GT(made->polls->load(), 20);
+    EXPECT_LT(made->polls->load(), 200);
+}
+
+// Xlib's default handler would end this test process on each of these errors.
+TEST_F(EventLoopTest, XErrorsOnStaleWindowsNeverEndTheProcessAndScopedTrapsStillCatch) {
+    Display* display = open_display();
+    ASSERT_NE(display, nullptr);
+    const Window stale = XAllocID(display);
+    XMapWindow(display, stale);
+    XSync(display, False);
+    {
+        renderer::X11ErrorTrap trap(display);
+        XUnmapWindow(display, stale);
+        const auto caught = trap.first_error();
+        ASSERT_TRUE(caught.has_value());
+        EXPECT_THAT(*caught, HasSubstr("BadWindow"));
+    }
+    XDestroyWindow(display, stale);  // after the trap: the loop's handler again
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+bool reddish(unsigned long pixel) { return (pixel >> 16) > 0xa0 && ((pixel >> 8) & 0xff) < 0x60; }
+
+std::vector<std::uint8_t> builtin_face() {
+    return {assets::brimcove_svg.begin(), assets::brimcove_svg.end()};
+}
+
+// Whether any pixel of the rectangle satisfies `test`.
+template <class F>
+bool any_pixel(Display* display, Window window, int x, int y, int width, int height, F test) {
+    XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    bool found = false;
+    for (int row = 0; row < height && !found; ++row) {
+        for (int column = 0; column < width && !found; ++column) {
+            found = test(XGetPixel(image, column, row) & 0xffffff);
+        }
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+TEST_F(EventLoopTest, TheBuiltInClockIsDrawnFullScreen) {
+    App app = App::from_bytes(builtin_face(), 1000);
+    app.set_fullscreen(true);
+    app.set_exit_on_input(true);
+    std::atomic<bool> ring{false};
+    std::atomic<unsigned long> corner{0xffffffff};
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        // The red ring lies 150 to 180 face units out of 180, the face filling 90 % of
+        // the shorter side: look along the vertical line above the centre.
+        const int radius = static_cast<int>(height * 0.9 / 2);
+        ring = eventually(
+            [&] {
+                return any_pixel(display, root, width / 2 - 2, height / 2 - radius, 4, radius / 6,
+                                 reddish);
+            },
+            30000ms);
+        corner = pixel_at(display, root, 2, 2);
+        kill(getpid(), SIGTERM);
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(ring.load());
+    EXPECT_EQ(corner.load(), 0u) << "black background";
+    EXPECT_THAT(capture_.messages(log::Level::Error), ::testing::IsEmpty());
+    EXPECT_THAT(infos(), Contains(::testing::StartsWith("First frame rendered")));
+}
+
+TEST_F(EventLoopTest, WithoutAGpuTheMessageScreenIsShown) {
+    ViewServices services = ViewServices::system();
+    services.create_clock_renderer =
+        [](const ClockSource&, const std::shared_ptr<ClockWindow>&,
+           const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+        return renderer::CreateError::no_gpu("Failed to find adapter: none here");
+    };
+    App app = App::from_bytes(builtin_face(), 1000, services);
+    app.set_fullscreen(true);
+    std::atomic<bool> logo{false}, text{false};
+    std::atomic<unsigned long> corner{0xffffffff};
+    Result<void> result = run_probed(app, [&](Display* display) {
+        const Window root = DefaultRootWindow(display);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        const int side = static_cast<int>(std::min(width, height) * 0.2);
+        const auto lit = [](unsigned long pixel) { return pixel != 0; };
+        logo = eventually([&] {
+            return any_pixel(display, root, (width - side) / 2, height / 2 - side, side, side, lit);
+        });
+        // The title's baseline is 2.2 font sizes below the middle.
+        const int font = std::max(static_cast<int>(height * 0.032), 12);
+        text = any_pixel(display, root, width / 4, height / 2 + font, width / 2, 2 * font, lit);
+        corner = pixel_at(display, root, 2, 2);
+        kill(getpid(), SIGTERM);
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(logo.load());
+    EXPECT_TRUE(text.load());
+    EXPECT_EQ(corner.load(), 0u);
+    EXPECT_THAT(
+        capture_.messages(log::Level::Error),
+        ::testing::ElementsAre(
+            "No GPU, showing a message instead of the clock: Failed to find adapter: none here"));
+}
+
+}  // namespace
+}  // namespace vantorell::testing

@@ -1,0 +1,246 @@
+// The real program showing the clock: the picture, the overrides and stored settings that
+// change it, the inputs that end it, the preview inside a host's window and the message
+// screen without a GPU.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_run.h"
+#include "x_display.h"
+
+namespace vantorell::end_to_end {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kFirstFrame = "First frame rendered";
+
+class Clock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (auto display = XDisplay::open()) display_.emplace(std::move(*display));
+        if (!display_) GTEST_SKIP() << "no X display";
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vantorell-clock-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directory(root_ / "config");
+    }
+    void TearDown() override {
+        run_.reset();
+        std::error_code ignored;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    }
+
+    ProgramRun& start(const std::vector<std::string>& arguments, EnvChanges env = {}) {
+        EnvChanges all = {{"XDG_CONFIG_HOME", (root_ / "config").string()},
+                          {"VANTORELL_LOG_FILE", log_path().string()},
+                          {"VANTORELL_LOG", "error,vantorell_core::view=info,"
+                                            "vantorell_core::app=info"},
+                          {"VANTORELL_LOG_STYLE", "never"},
+                          {"TZ", "UTC"},
+                          {"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.json"}};
+        all.insert(all.end(), env.begin(), env.end());
+        std::filesystem::remove(log_path());
+        run_ = std::make_unique<ProgramRun>(arguments, all, root_ / "stderr");
+        return *run_;
+    }
+    // Starts the clock at a pinned time of day that runs on from there.
+    ProgramRun& start_at(const char* time, const std::vector<std::string>& arguments) {
+        return start(arguments, {{"FAKETIME", std::string("@2026-01-01 ") + time},
+                                 {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                                 {"LD_PRELOAD", kFaketimeLibrary}});
+    }
+    bool wait_for_clock() {
+        if (!run_->wait_for_text(log_path(), kFirstFrame, 60s)) return false;
+        // The first frame stretches a small preview background; the full-size one follows.
+        std::this_thread::sleep_for(1500ms);
+        return true;
+    }
+    std::filesystem::path log_path() const { return root_ / "log"; }
+    std::string log() const {
+        return read_file(log_path()) + "\nstandard error:\n" + read_file(root_ / "stderr");
+    }
+
+    static bool x_tool(const std::string& command) {
+        return std::system(("timeout 20 " + command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    static constexpr const char* kFaketimeLibrary =
+        "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+
+    std::optional<XDisplay> display_;
+    std::filesystem::path root_;
+    std::unique_ptr<ProgramRun> run_;
+};
+
+
+// Where a point of the face lands on the 1280 x 800 screen: the dial's centre is the
+// screen's, and the 360-unit face fills the clock box of 90 % of the shorter side.
+struct Polar {
+    double degrees;  // clockwise from 12 o'clock
+    double units;    // from the centre, in the face's units
+};
+
+Pixel at(const Screenshot& shot, Polar point, double size_percent = 90) {
+    double scale = std::round(shot.height() * size_percent / 100.0) / 360.0;
+    double radians = point.degrees * std::numbers::pi / 180.0;
+    double distance = point.units * scale;
+    int x = static_cast<int>(std::lround(shot.width() / 2.0 + distance * std::sin(radians)));
+    int y = static_cast<int>(std::lround(shot.height() / 2.0 - distance * std::cos(radians)));
+    return shot.at(x, y);
+}
+
+bool reddish(Pixel p) { return p.r > 150 && p.g < 120 && p.b < 120; }
+bool dark(Pixel p) { return p.r < 60 && p.g < 60 && p.b < 60; }
+
+TEST_F(Clock, BuiltInFaceShowsThePinnedTimeWithTheCursorHidden) {
+    // 10:08:30: the hour hand at 304 degrees, the minute hand at 51.
+    ProgramRun& run = start_at("10:08:30", {"/s", "--seconds", "false"});
+    ASSERT_TRUE(wait_for_clock()) << log();
+    Screenshot shot = display_->screenshot();
+    EXPECT_TRUE(display_->cursor_is_hidden());
+    for (double units : {120.0, 135.0}) {
+        EXPECT_FALSE(dark(at(shot, {304, units}))) << "hour hand at " << units;
+        EXPECT_FALSE(dark(at(shot, {51, units}))) << "minute hand at " << units;
+        for (double empty : {0.0, 90.0, 150.0, 200.0, 240.0})
+            EXPECT_TRUE(dark(at(shot, {empty, units}))) << "no hand at " << empty;
+    }
+    for (double degrees : {0.0, 90.0, 180.0, 270.0})
+        EXPECT_TRUE(reddish(at(shot, {degrees, 158}))) << "ring at " << degrees;
+    EXPECT_TRUE(dark(shot.at(5, 5)));
+    run.send(SIGTERM);
+    EXPECT_EQ(run.wait(30s), 0);
+}
+
+TEST_F(Clock, OverridesAndStoredSettingsChangeThePicture) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string stored;  // the key file's values, if any
+        Polar probe;
+        double size_percent;
+        bool (*expected)(Pixel);
+    };
+    auto green = +[](Pixel p) { return p.g > 150 && p.r < 120 && p.b < 120; };
+    auto grey20 = +[](Pixel p) { return p.r == 0x20 && p.g == 0x20 && p.b == 0x20; };
+    const std::vector<Case> cases = {
+        {"size 50: the ring moves in", {"/s", "--size", "50"}, "", {90, 158}, 50, reddish},
+        {"size 50: nothing where the ring was", {"/s", "--size", "50"}, "", {90, 158}, 90, dark},
+        {"no ring", {"/s", "--ring", "false"}, "", {90, 158}, 90, dark},
+        {"green ring", {"/s", "--color1", "#00ff00"}, "", {90, 158}, 90, green},
+        {"stored size 50", {"/s"}, "value \"size\" 4 32000000\n", {90, 158}, 50, reddish},
+        {"override over stored", {"/s", "--size", "90"}, "value \"size\" 4 32000000\n",
+         {90, 158}, 90, reddish},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::path file = root_ / "config" / "vantorell" / "registry" /
+                                     "Software.key" / "Vantorell.key" / "Brimcove.key" / "values";
+        std::filesystem::remove(file);
+        if (!c.stored.empty()) {
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << "vantorell-registry-key 1\n" << c.stored;
+        }
+        ProgramRun& run = start(c.arguments);
+        ASSERT_TRUE(wait_for_clock()) << log();
+        EXPECT_TRUE(c.expected(at(display_->screenshot(), c.probe, c.size_percent)));
+        run.send(SIGTERM);
+        EXPECT_EQ(run.wait(30s), 0);
+    }
+    ProgramRun& run = start({"/s", "--backgroundcolor", "#202020"});
+    ASSERT_TRUE(wait_for_clock()) << log();
+    EXPECT_TRUE(grey20(display_->screenshot().at(5, 5)));
+    run.send(SIGTERM);
+    EXPECT_EQ(run.wait(30s), 0);
+}
+
+TEST_F(Clock, InputEndsTheScreensaver) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> actions;  // xdotool commands, each after the one before
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"key", {"key a"}, "key pressed"},
+        {"click", {"click 1"}, "mouse or touch input"},
+        {"wheel", {"click 4"}, "mouse or touch input"},
+        {"pointer moved over 10 pixels",
+         {"mousemove_relative 1 0", "mousemove_relative 7 0", "mousemove_relative 0 8"},
+         "mouse moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ProgramRun& run = start({"/s"});
+        ASSERT_TRUE(run.wait_for_text(log_path(), kFirstFrame, 60s)) << log();
+        for (std::size_t i = 0; i < c.actions.size(); ++i) {
+            ASSERT_TRUE(x_tool("xdotool " + c.actions[i]));
+            if (i + 1 < c.actions.size()) {
+                // Not yet: the pointer stays within 10 pixels of where it was first seen.
+                EXPECT_EQ(run.wait(400ms), std::nullopt) << c.actions[i];
+            }
+        }
+        EXPECT_EQ(run.wait(30s), 0);
+        EXPECT_NE(log().find("Exiting: " + c.reason), std::string::npos) << log();
+    }
+}
+
+TEST_F(Clock, PreviewLivesInTheHostsWindowAndEndsWithIt) {
+    Window host = display_->create_host(320, 200);
+    ProgramRun& run = start({"/p", std::to_string(host)});
+    std::optional<Window> child = display_->wait_for_mapped_child(host, 60s);
+    ASSERT_TRUE(child) << log();
+    EXPECT_EQ(display_->size_of(*child), (std::pair{320, 200}));
+    ASSERT_TRUE(run.wait_for_text(log_path(), kFirstFrame, 60s)) << log();
+    ASSERT_TRUE(x_tool("xdotool mousemove 10 10 mousemove 300 190 click 1 key a"));
+    EXPECT_EQ(run.wait(500ms), std::nullopt) << "input never ends a preview";
+    display_->destroy(host);
+    EXPECT_EQ(run.wait(30s), 0);
+}
+
+TEST_F(Clock, WithoutAGpuTheMessageScreenShows) {
+    ProgramRun& run = start({"/s"}, {{"VK_ICD_FILENAMES", "/nonexistent/icd.json"},
+                                     {"VK_DRIVER_FILES", "/nonexistent/icd.json"}});
+    ASSERT_TRUE(run.wait_for_text(log_path(), "No GPU, showing a message instead of the clock: ",
+                              60s))
+        << log();
+    EXPECT_EQ(run.wait(1s), std::nullopt);
+    run.send(SIGTERM);
+    EXPECT_EQ(run.wait(30s), 0);
+}
+
+TEST_F(Clock, ClockFilesThatCannotBeShown) {
+    std::ofstream(root_ / "broken.svg") << "<svg><g></svg>";
+    std::filesystem::create_directory(root_ / "folder.svg");
+    struct Case {
+        std::string file;
+        std::string in_log;
+    };
+    const std::vector<Case> cases = {
+        {(root_ / "missing.svg").string(), "Renderer creation failed: "},
+        {(root_ / "broken.svg").string(), "Renderer creation failed: "},
+        {(root_ / "folder.svg").string(), "Renderer creation failed: "},
+        {(root_ / "any.swf").string(), "Renderer creation failed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ProgramRun& run = start({c.file});
+        EXPECT_EQ(run.wait(60s), 0);
+        EXPECT_NE(log().find(c.in_log), std::string::npos) << log();
+    }
+}
+
+}  // namespace
+}  // namespace vantorell::end_to_end

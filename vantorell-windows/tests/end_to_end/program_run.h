@@ -1,0 +1,46 @@
+#pragma once
+
+// The real program as a child process for end-to-end tests: its own configuration folder,
+// its log in a file, standard error kept, waits that end on the event they wait for (the
+// child's exit, a log line, a window being mapped) or at a deadline.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantorell::end_to_end {
+
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+class ProgramRun {
+public:
+    // Starts the program with these arguments in the environment of the tests, changed by
+    // env (nothing: the variable is removed). Standard error goes to stderr_path.
+    ProgramRun(const std::vector<std::string>& arguments, const EnvChanges& env,
+               const std::filesystem::path& stderr_path);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The exit status, or -signal when a signal ended it; nothing when still running at the
+    // deadline.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    void send(int signal) const;
+    int pid() const { return pid_; }
+    // Waits until the file holds text, reading it again whenever it changes; gives up when
+    // the program ends without writing it.
+    bool wait_for_text(const std::filesystem::path& file, const std::string& text,
+                       std::chrono::milliseconds timeout) const;
+
+private:
+    int pid_ = -1;
+    int pidfd_ = -1;
+    std::optional<int> status_;
+};
+
+std::string read_file(const std::filesystem::path& file);
+
+}  // namespace vantorell::end_to_end

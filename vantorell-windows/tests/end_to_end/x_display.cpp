@@ -1,0 +1,127 @@
+#include "x_display.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+namespace vantorell::end_to_end {
+namespace {
+
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+std::optional<XDisplay> XDisplay::open() {
+    if (!std::getenv("DISPLAY")) return std::nullopt;
+    // A server busy with the connections of a program that just ended may turn one away.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 20 && !display; ++attempt) {
+        display = XOpenDisplay(nullptr);
+        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!display) return std::nullopt;
+    XSetErrorHandler(ignore_error);  // windows of the program may go at any time
+    return XDisplay(display);
+}
+
+XDisplay::XDisplay(XDisplay&& other) noexcept
+    : display_(std::exchange(other.display_, nullptr)) {}
+
+XDisplay::~XDisplay() {
+    if (display_) XCloseDisplay(display_);
+}
+
+int XDisplay::width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+int XDisplay::height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+Screenshot XDisplay::screenshot() const {
+    Screenshot shot;
+    shot.width_ = width();
+    shot.height_ = height();
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0,
+                              static_cast<unsigned>(shot.width_),
+                              static_cast<unsigned>(shot.height_), AllPlanes, ZPixmap);
+    shot.pixels_.resize(static_cast<std::size_t>(shot.width_ * shot.height_));
+    if (!image) return shot;
+    for (int y = 0; y < shot.height_; ++y) {
+        for (int x = 0; x < shot.width_; ++x) {
+            unsigned long value = XGetPixel(image, x, y);
+            shot.pixels_[static_cast<std::size_t>(y * shot.width_ + x)] =
+                Pixel{static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                      static_cast<int>(value & 0xFF)};
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+Window XDisplay::create_host(int width, int height) {
+    Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
+                                        static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, 0, 0);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+void XDisplay::destroy(Window window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
+std::optional<Window> XDisplay::wait_for_mapped_child(Window window,
+                                                      std::chrono::milliseconds timeout) {
+    XSelectInput(display_, window, SubstructureNotifyMask);
+    XSync(display_, False);
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::optional<Window> mapped;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !mapped; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    mapped = children[i];
+            }
+            if (children) XFree(children);
+        }
+        if (mapped) return mapped;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        // Sleep until the next structure change below the window.
+        pollfd entry{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0};
+        if (XPending(display_) == 0) ::poll(&entry, 1, static_cast<int>(left.count()));
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+    }
+}
+
+std::optional<std::pair<int, int>> XDisplay::size_of(Window window) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
+    return std::pair{attributes.width, attributes.height};
+}
+
+bool XDisplay::cursor_is_hidden() const {
+    XFixesCursorImage* image = XFixesGetCursorImage(display_);
+    if (!image) return false;
+    bool hidden = true;
+    for (int i = 0; i < image->width * image->height; ++i)
+        if ((image->pixels[i] >> 24) & 0xFF) hidden = false;
+    XFree(image);
+    return hidden;
+}
+
+}  // namespace vantorell::end_to_end
