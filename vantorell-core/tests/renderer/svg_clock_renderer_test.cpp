@@ -155,6 +155,19 @@ TEST_F(SvgClockTest, ARestyleWithAFadeCrossFadesAndEndsAtItsDuration) {
     EXPECT_EQ(renderer.next_redraw(), std::nullopt);
 }
 
+TEST_F(SvgClockTest, AFadeBeyondANanosecondCountIsPrintedAndComparedWhole) {
+    // 18446744073709551 ms: longer than 2^63 nanoseconds.
+    SvgClockRenderer& renderer = make_renderer(colour_face(" fade=\"18446744073709551\""));
+    take_blue_look(renderer, *spawner_);
+    ASSERT_TRUE(state().crossfade.has_value());
+    EXPECT_THAT(messages(log::Level::Debug),
+                Contains("The old style fades out in 18446744073709.551s"));
+    clock_->advance(std::chrono::hours(24 * 365));
+    renderer.render(at(0, 0, 40));
+    EXPECT_TRUE(state().crossfade.has_value());
+    EXPECT_TRUE(near_colour(frame().at(50, 20), kRed, 1)) << describe(frame().at(50, 20));
+}
+
 TEST_F(SvgClockTest, ANewContentSizeReplacesTheLookAtOnce) {
     const std::string face = test_face(
         "<fill id=\"bg frame\" value=\"if($second lt 30, #ff0000, #0000ff)\" fade=\"1000\"/>", "",
