@@ -130,6 +130,10 @@ void draw_plan(std::string_view svg, const FaceDrawingPlan& plan, const Progress
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
     }
+    // A stack trace of the library's panic would go to /dev/null after taking a second or
+    // more to symbolise: with RUST_BACKTRACE set (as developers' shells often have) the
+    // check then outlived its limit and a stopping face loaded unchecked.
+    ::setenv("RUST_BACKTRACE", "0", 1);
     try {
         draw_plan(svg, plan, Progress(fd));
     } catch (...) {
