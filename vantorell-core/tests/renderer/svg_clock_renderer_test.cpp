@@ -50,19 +50,37 @@ TEST_F(SvgClockTest, AtThreeTheHourHandPointsRightOverItsBackground) {
 }
 
 TEST_F(SvgClockTest, AHandIsClippedToItsTurnedBoxWithTheSamePixels) {
-    SvgClockRenderer& renderer = make_renderer(hand_face("$minute * 6"));
-    ASSERT_EQ(state().scissors.size(), state().renderers.size());
-    ASSERT_TRUE(state().scissors[0].has_value());
-    for (std::uint32_t minute : {0u, 7u, 15u, 38u, 52u}) {
-        renderer.render(at(0, minute, 0));
-        const Pixels clipped = frame();
-        // The same frame unclipped.
-        const HandScissors kept = state().scissors;
-        const_cast<SvgClockRenderer::State&>(state()).scissors.clear();
-        renderer.render(at(0, minute, 0));
-        const Pixels whole = frame();
-        const_cast<SvgClockRenderer::State&>(state()).scissors = kept;
-        EXPECT_EQ(clipped.bytes, whole.bytes) << "minute " << minute;
+    // About the middle of a square window, and about an off-centre pivot in a wide one.
+    const struct {
+        std::string face;
+        std::uint32_t width;
+        std::uint32_t height;
+    } cases[] = {
+        {hand_face("$minute * 6"), 100, 100},
+        {test_face("<rotate id=\"hand\" value=\"$minute * 6\" center-x=\"30\" center-y=\"70\"/>",
+                   "<g id=\"hand\"><rect x=\"27\" y=\"20\" width=\"6\" height=\"50\" "
+                   "fill=\"#ff0000\"/></g>"),
+         160, 90},
+    };
+    for (const auto& c : cases) {
+        SvgClockRenderer& renderer = make_renderer(c.face, c.width, c.height);
+        ASSERT_EQ(state().scissors.size(), state().renderers.size());
+        ASSERT_TRUE(state().scissors[0].has_value());
+        for (std::uint32_t minute : {0u, 7u, 15u, 38u, 52u}) {
+            renderer.render(at(0, minute, 0));
+            const Pixels clipped = frame();
+            const PixelRect rect =
+                hand_scissor_at(*state().scissors[0], at(0, minute, 0), c.width, c.height);
+            EXPECT_LT(rect.width * rect.height, c.width * c.height / 2) << "minute " << minute;
+            // The same frame unclipped.
+            const HandScissors kept = state().scissors;
+            const_cast<SvgClockRenderer::State&>(state()).scissors.clear();
+            renderer.render(at(0, minute, 0));
+            const Pixels whole = frame();
+            const_cast<SvgClockRenderer::State&>(state()).scissors = kept;
+            EXPECT_EQ(clipped.bytes, whole.bytes)
+                << c.width << "x" << c.height << " minute " << minute;
+        }
     }
 }
 
@@ -135,6 +153,19 @@ TEST_F(SvgClockTest, ARestyleWithAFadeCrossFadesAndEndsAtItsDuration) {
     EXPECT_FALSE(state().crossfade.has_value());
     EXPECT_TRUE(near_colour(frame().at(50, 20), kBlue, 1));
     EXPECT_EQ(renderer.next_redraw(), std::nullopt);
+}
+
+TEST_F(SvgClockTest, AFadeBeyondANanosecondCountIsPrintedAndComparedWhole) {
+    // 18446744073709551 ms: longer than 2^63 nanoseconds.
+    SvgClockRenderer& renderer = make_renderer(colour_face(" fade=\"18446744073709551\""));
+    take_blue_look(renderer, *spawner_);
+    ASSERT_TRUE(state().crossfade.has_value());
+    EXPECT_THAT(messages(log::Level::Debug),
+                Contains("The old style fades out in 18446744073709.551s"));
+    clock_->advance(std::chrono::hours(24 * 365));
+    renderer.render(at(0, 0, 40));
+    EXPECT_TRUE(state().crossfade.has_value());
+    EXPECT_TRUE(near_colour(frame().at(50, 20), kRed, 1)) << describe(frame().at(50, 20));
 }
 
 TEST_F(SvgClockTest, ANewContentSizeReplacesTheLookAtOnce) {

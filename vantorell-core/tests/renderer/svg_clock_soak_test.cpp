@@ -71,6 +71,16 @@ TEST_F(SvgClockSoakTest, MemoryLevelsOffAndNoGpuErrorIsLogged) {
         std::this_thread::sleep_for(milliseconds(16));
     }
     pending_.reset();
+    // A short run warms up first with a new look as often as one can be made, so that the
+    // driver's memory pools (which grow by whole blocks of several megabytes when more looks
+    // overlap than before) have seen their busiest moments before anything is measured.
+    if (total < 120) {
+        const auto until = steady_clock::now() + seconds(10);
+        for (std::uint32_t frame = 0; steady_clock::now() < until; ++frame) {
+            renderer->render(at(10, 0, frame % 60));
+            std::this_thread::sleep_for(milliseconds(16));
+        }
+    }
 
     // Each period reports its lowest reading: images in flight between a worker and the GPU
     // lift single readings by several megabytes, a leak lifts the floor.
@@ -102,9 +112,8 @@ TEST_F(SvgClockSoakTest, MemoryLevelsOffAndNoGpuErrorIsLogged) {
         std::this_thread::sleep_until(wake);
     }
     renderer.reset();
-    // Warm-up: the first minute of a long run, the first half of a short one (the driver
-    // settles its pools and caches at some point in the first seconds).
-    const std::size_t warm = total >= 120 ? 1 : std::max<std::size_t>(1, samples.size() / 2);
+    // A long run's first minute is its warm-up.
+    const std::size_t warm = total >= 120 ? 1 : 0;
     ASSERT_GT(samples.size(), warm);
     EXPECT_LE(samples.back(), samples[warm] * 1.05)
         << "resident memory grew from " << samples[warm] << " to " << samples.back() << " MiB";
