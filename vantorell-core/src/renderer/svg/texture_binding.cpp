@@ -41,6 +41,11 @@ TextureBinding create_texture_bind_group(const gpu::Device& device, const gpu::Q
     layout.rowsPerImage = pixmap.height();
     const auto pixels = pixmap.data();
     wgpuQueueWriteTexture(queue.get(), &destination, pixels.data(), pixels.size(), &layout, &size);
+    // An empty submission hands the write to the driver now and lets Dawn reclaim the staging
+    // and texture memory of uploads that have finished since. Without it that memory is only
+    // reclaimed when the main thread next submits a frame, so a burst of uploads (start-up,
+    // a restyle) maps fresh memory for every texture and pays its page faults again.
+    wgpuQueueSubmit(queue.get(), 0, nullptr);
 
     gpu::TextureView view = gpu::TextureView::adopt(wgpuTextureCreateView(texture.get(), nullptr));
 
