@@ -28,6 +28,14 @@ void log_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringV
     log::error(kTarget, "GPU device lost: {}", gpu::to_string(message));
 }
 
+// Every texture upload goes through a staging buffer that Dawn creates mapped and then
+// overwrites completely with the pixels; zero-filling it first only costs a pass over fresh
+// memory (page faults included) on every upload. Buffers we map at creation ourselves are
+// filled in full as well (create_buffer_with_contents), so nothing reads the skipped zeros.
+constexpr std::array<const char*, 1> kUploadToggles = {
+    "disable_lazy_clear_for_mapped_at_creation_buffer",
+};
+
 }  // namespace
 
 AdapterSummary describe_adapter(const gpu::Adapter& adapter) {
@@ -67,6 +75,10 @@ Result<void> probe_adapter(const gpu::Instance& instance) {
 Result<gpu::Device> create_device(const gpu::Instance& instance, const gpu::Adapter& adapter) {
     static constexpr std::array features = {WGPUFeatureName_ImplicitDeviceSynchronization};
     WGPUDeviceDescriptor descriptor{};
+    WGPUDawnTogglesDescriptor toggle_chain{};
+    toggle_chain.enabledToggleCount = kUploadToggles.size();
+    toggle_chain.enabledToggles = kUploadToggles.data();
+    descriptor.nextInChain = &toggle_chain.chain;
     descriptor.requiredFeatureCount = features.size();
     descriptor.requiredFeatures = features.data();
     descriptor.requiredLimits = nullptr;

@@ -8,6 +8,19 @@
 
 namespace vantorell::renderer {
 
+namespace {
+
+// Dawn gives back the memory of released textures and staging buffers only when it ticks,
+// and it ticks on a queue submission. Uploads without a frame submitted in between (a
+// worker preparing a face, a restyle) would otherwise each map fresh driver memory and pay
+// its page faults; an empty submission adds no work but lets Dawn reclaim what is done,
+// and hands a pending write to the driver at once.
+void submit_nothing(const gpu::Queue& queue) {
+    wgpuQueueSubmit(queue.get(), 0, nullptr);
+}
+
+}  // namespace
+
 gpu::BindGroupLayout create_texture_bind_group_layout(const gpu::Device& device) {
     const std::array entries = {
         gpu::texture_entry(0, WGPUTextureSampleType_Float, WGPUShaderStage_Fragment),
@@ -19,6 +32,7 @@ gpu::BindGroupLayout create_texture_bind_group_layout(const gpu::Device& device)
 TextureBinding create_texture_bind_group(const gpu::Device& device, const gpu::Queue& queue, const Pixmap& pixmap,
                                          std::string_view label) {
     const WGPUExtent3D size{pixmap.width(), pixmap.height(), 1};
+    submit_nothing(queue);  // reclaim before allocating, so the new texture can reuse it
 
     WGPUTextureDescriptor texture_descriptor{};
     texture_descriptor.label = gpu::string_view(label);
@@ -41,6 +55,7 @@ TextureBinding create_texture_bind_group(const gpu::Device& device, const gpu::Q
     layout.rowsPerImage = pixmap.height();
     const auto pixels = pixmap.data();
     wgpuQueueWriteTexture(queue.get(), &destination, pixels.data(), pixels.size(), &layout, &size);
+    submit_nothing(queue);  // the copy starts now; its staging is reclaimable once it is done
 
     gpu::TextureView view = gpu::TextureView::adopt(wgpuTextureCreateView(texture.get(), nullptr));
 

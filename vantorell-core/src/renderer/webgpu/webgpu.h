@@ -51,6 +51,7 @@ typedef struct WGPUTextureViewImpl* WGPUTextureView;
 enum WGPUSType : std::uint32_t {
     WGPUSType_ShaderSourceWGSL = 0x02,
     WGPUSType_SurfaceSourceXlibWindow = 0x06,
+    WGPUSType_DawnTogglesDescriptor = 0x0005000A,
 };
 enum WGPUCallbackMode : std::uint32_t {
     WGPUCallbackMode_WaitAnyOnly = 0x01,
@@ -376,6 +377,19 @@ struct WGPUQueueDescriptor {
 };
 // Only ever passed as a null pointer: the device gets the full default limits.
 struct WGPULimits;
+// Dawn's own chained struct: toggles named as Dawn spells them, for the instance,
+// the adapter request or the device descriptor.
+struct WGPUDawnTogglesDescriptor {
+    WGPUChainedStruct chain{nullptr, WGPUSType_DawnTogglesDescriptor};
+    std::size_t enabledToggleCount = 0;
+    const char* const* enabledToggles = nullptr;
+    std::size_t disabledToggleCount = 0;
+    const char* const* disabledToggles = nullptr;
+};
+static_assert(sizeof(WGPUDawnTogglesDescriptor) == 48);
+static_assert(offsetof(WGPUDawnTogglesDescriptor, enabledToggleCount) == 16);
+static_assert(offsetof(WGPUDawnTogglesDescriptor, disabledToggles) == 40);
+
 struct WGPUDeviceDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUStringView label;
