@@ -39,6 +39,22 @@ TEST(FormatLine, FurtherLinesOfAMessageAreIndentedByFour) {
               "[2026-01-31T12:34:56.789Z ERROR t] \n");
 }
 
+TEST(FormatLine, InvalidUtf8BecomesReplacementCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x95\x90", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x95\x90"},
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},                      // a byte that starts nothing
+        {"\xC3", "\xEF\xBF\xBD"},                          // cut short at the end
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+        {"x\xE2\x82\ny", "x\xEF\xBF\xBD\xEF\xBF\xBD\n    y"},   // a broken sequence before a line feed
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(format_line(kTime, Level::Info, "t", message, false),
+                  "[2026-01-31T12:34:56.789Z INFO  t] " + shown + "\n")
+            << message;
+    }
+}
+
 TEST(FormatLine, ColourCodesTheLevelAndDimsTheBrackets) {
     EXPECT_EQ(format_line(kTime, Level::Warn, "vantorell_core::view", "{id}", true),
               "\x1b[2m[\x1b[0m2026-01-31T12:34:56.789Z \x1b[33mWARN \x1b[0m"
