@@ -35,14 +35,16 @@ void replace_all(std::string& text, std::string_view placeholder, std::string_vi
     }
 }
 
-// cubic-bezier(0.55, 0, 0.45, 1), solved for x by bisection, all in 32-bit floats.
+// cubic-bezier(0.55, 0, 0.45, 1), solved for x by bisection, all in 32-bit floats, each
+// square taken before its products as the curve is written.
 float ease(float x) {
     float lo = 0.0f;
     float hi = 1.0f;
     for (int i = 0; i < 30; ++i) {
         const float m = (lo + hi) * 0.5f;
         const float n = 1.0f - m;
-        const float curve_x = 3.0f * n * n * m * 0.55f + 3.0f * n * m * m * 0.45f + m * m * m;
+        const float curve_x =
+            3.0f * (n * n) * m * 0.55f + 3.0f * n * (m * m) * 0.45f + m * m * m;
         if (x > curve_x) {
             lo = m;
         } else {
@@ -51,7 +53,7 @@ float ease(float x) {
     }
     const float e = (lo + hi) * 0.5f;
     const float n = 1.0f - e;
-    return 3.0f * n * n * e * 0.0f + 3.0f * n * e * e * 1.0f + e * e * e;
+    return 3.0f * (n * n) * e * 0.0f + 3.0f * n * (e * e) * 1.0f + e * e * e;
 }
 
 }  // namespace
