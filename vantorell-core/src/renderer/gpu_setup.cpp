@@ -17,31 +17,37 @@ CreateResult<GpuSetup> set_up_gpu(const std::shared_ptr<ClockWindow>& window, Ph
     GpuSetup setup;
 
     auto instance = gpu::create_instance();
-    if (!instance.ok()) return CreateError::no_gpu(fmt::format("Failed to find adapter: {}", instance.error()));
+    if (!instance.ok())
+        return CreateError::no_gpu(fmt::format("Failed to find adapter: {}", instance.error()));
     setup.instance = std::move(*instance);
 
-    if (auto probed = probe_adapter(setup.instance); !probed.ok()) return CreateError::no_gpu(probed.error());
+    if (auto probed = probe_adapter(setup.instance); !probed.ok())
+        return CreateError::no_gpu(probed.error());
 
     auto surface = WindowSurface::create(setup.instance, window);
-    if (!surface.ok()) return CreateError::no_gpu(fmt::format("Failed to create surface: {}", surface.error()));
+    if (!surface.ok())
+        return CreateError::no_gpu(fmt::format("Failed to create surface: {}", surface.error()));
     setup.surface = std::move(*surface);
 
     auto adapter = request_adapter(setup.instance, setup.surface->get());
-    if (!adapter.ok()) return CreateError::no_gpu(fmt::format("Failed to find adapter: {}", adapter.error()));
+    if (!adapter.ok())
+        return CreateError::no_gpu(fmt::format("Failed to find adapter: {}", adapter.error()));
     setup.adapter = std::move(*adapter);
 
     const AdapterSummary summary = describe_adapter(setup.adapter);
-    log::info(kTarget, "GPU adapter: {} ({}, {})", summary.name, gpu::backend_name(summary.backend),
-              gpu::adapter_type_name(summary.type));
+    log::info(kTarget, "GPU adapter: {} ({}, {})", summary.name,
+              gpu::backend_name(summary.backend), gpu::adapter_type_name(summary.type));
 
     auto device = create_device(setup.instance, setup.adapter);
-    if (!device.ok()) return CreateError::fatal(fmt::format("Failed to create device: {}", device.error()));
+    if (!device.ok())
+        return CreateError::fatal(fmt::format("Failed to create device: {}", device.error()));
     setup.device = std::move(*device);
     setup.queue = gpu::Queue::adopt(wgpuDeviceGetQueue(setup.device.get()));
 
     setup.size = window->inner_size();
     auto choice = setup.surface->choose(setup.adapter);
-    if (!choice.ok()) return CreateError::no_gpu(fmt::format("Failed to create surface: {}", choice.error()));
+    if (!choice.ok())
+        return CreateError::no_gpu(fmt::format("Failed to create surface: {}", choice.error()));
 
     setup.config.usage = WGPUTextureUsage_RenderAttachment;
     setup.config.format = choice->format;
@@ -54,7 +60,8 @@ CreateResult<GpuSetup> set_up_gpu(const std::shared_ptr<ClockWindow>& window, Ph
     timer.step("WebGPU initialisation");
 
     log::debug(kTarget, "Creating render pipeline...");
-    setup.pipelines = std::make_shared<const ClockPipelines>(create_pipelines(setup.device, setup.config.format));
+    setup.pipelines = std::make_shared<const ClockPipelines>(
+        create_pipelines(setup.device, setup.config.format));
     log::debug(kTarget, "Pipeline created");
     timer.step("pipeline creation");
     return setup;

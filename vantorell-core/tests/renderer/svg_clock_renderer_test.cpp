@@ -307,6 +307,42 @@ TEST_F(SvgClockTest, APreviewThatCannotBeDrawnOnResizeKeepsTheOldBackgroundAndWa
     EXPECT_TRUE(near_colour(frame().at(90, 60), kRed, 2)) << describe(frame().at(90, 60));
 }
 
+TEST_F(SvgClockTest, AResizeWhoseFaceFailsWarnsAndTheHandKeepsWhatItHad) {
+    const struct {
+        std::string svg;
+        std::string warning;
+        bool parts_prepared;  // the element step and the total are logged
+    } cases[] = {
+        {"<svg", "Failed to parse SVG on resize: ", false},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"/>",
+         "Failed to re-prepare renderer on resize: Element 'hand' not found in SVG", true},
+    };
+    for (const auto& c : cases) {
+        SvgClockRenderer& renderer = make_renderer(hand_face("$hour * 30"));
+        renderer.render(at(3, 0, 0));
+        const_cast<SvgClockRenderer::State&>(state()).svg = c.svg;
+        capture_->clear();
+        renderer.resize(120, 120);
+        EXPECT_THAT(messages(log::Level::Warn), Contains(StartsWith(c.warning))) << c.svg;
+        const auto info = messages(log::Level::Info);
+        EXPECT_THAT(info, Contains(StartsWith("Resize: background preview took "))) << c.svg;
+        EXPECT_EQ(::testing::Matches(Contains(StartsWith("Resize: element renderers took ")))(info),
+                  c.parts_prepared)
+            << c.svg;
+        EXPECT_EQ(::testing::Matches(Contains(StartsWith("Resize: total ")))(info),
+                  c.parts_prepared)
+            << c.svg;
+        EXPECT_EQ(state().config.width, 120u);
+        renderer.render(at(3, 0, 0));
+        const Pixels pixels = frame();
+        ASSERT_EQ(pixels.width, 120u);
+        EXPECT_TRUE(near_colour(pixels.at(90, 60), kRed, 2))
+            << c.svg << describe(pixels.at(90, 60));
+        EXPECT_TRUE(near_colour(pixels.at(30, 60), kBackground, 2))
+            << c.svg << describe(pixels.at(30, 60));
+    }
+}
+
 TEST_F(SvgClockTest, TheOldFrameTakesTheSurfaceTexturesSizeNotAConfiguredZero) {
     SvgClockRenderer& renderer = make_renderer(colour_face(" fade=\"1000\""), 0, 40);
     EXPECT_EQ(state().config.width, 0u);

@@ -10,13 +10,15 @@
 namespace vantorell::renderer {
 
 CrossfadePipeline create_crossfade_pipeline(const gpu::Device& device, WGPUTextureFormat format) {
-    const gpu::ShaderModule shader = gpu::create_shader_module(device, "Crossfade Shader", CROSSFADE_SHADER);
+    const gpu::ShaderModule shader =
+        gpu::create_shader_module(device, "Crossfade Shader", CROSSFADE_SHADER);
     // The old frame is read texel for texel, never filtered.
     const std::array entries = {
         gpu::texture_entry(0, WGPUTextureSampleType_UnfilterableFloat, WGPUShaderStage_Fragment),
         gpu::uniform_entry(1, WGPUShaderStage_Fragment, false),
     };
-    gpu::BindGroupLayout layout = gpu::create_bind_group_layout(device, "Crossfade Layout", entries);
+    gpu::BindGroupLayout layout =
+        gpu::create_bind_group_layout(device, "Crossfade Layout", entries);
     const std::array groups = {layout.get()};
     const gpu::PipelineLayout pipeline_layout =
         gpu::create_pipeline_layout(device, "Crossfade Pipeline Layout", groups);
@@ -36,7 +38,8 @@ CrossfadePipeline create_crossfade_pipeline(const gpu::Device& device, WGPUTextu
     descriptor.fragment = fragment.state();
 
     CrossfadePipeline crossfade;
-    crossfade.pipeline = gpu::RenderPipeline::adopt(wgpuDeviceCreateRenderPipeline(device.get(), &descriptor));
+    crossfade.pipeline =
+        gpu::RenderPipeline::adopt(wgpuDeviceCreateRenderPipeline(device.get(), &descriptor));
     crossfade.layout = std::move(layout);
     return crossfade;
 }

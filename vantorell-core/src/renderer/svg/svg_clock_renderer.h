@@ -14,7 +14,6 @@
 #include "clock_window.h"
 #include "renderer/create_error.h"
 #include "renderer/svg/renderer_services.h"
-#include "renderer/svg/renderer_services.h"
 #include "settings/settings_map.h"
 
 namespace vantorell::renderer {
