@@ -42,8 +42,37 @@ protected:
     }
 };
 
+// Handles everything the display has to say so far. Events the X server has not sent yet
+// are not pending: a server slowed by other tests would let them arrive in the middle of a
+// later step, so wait for its answers to every request first.
 void pump() {
+    gdk_display_sync(gdk_display_get_default());
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+gboolean note_drawn(GtkWidget*, cairo_t*, gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return FALSE;
+}
+
+gboolean note_timeout(gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// The toolkit lays a new window out once more in the frame that first paints it, after the
+// server has mapped it; on a loaded display that comes later than any event pending now.
+// Wait for that first paint, so no test reads sizes or focus from a window still settling.
+void wait_until_drawn(GtkWidget* window) {
+    bool drawn = false;
+    bool timed_out = false;
+    const gulong handler = g_signal_connect(window, "draw", G_CALLBACK(note_drawn), &drawn);
+    const guint timer = g_timeout_add(20000, note_timeout, &timed_out);
+    while (!drawn && !timed_out) gtk_main_iteration_do(TRUE);
+    g_signal_handler_disconnect(window, handler);
+    if (!timed_out) g_source_remove(timer);
+    EXPECT_TRUE(drawn) << "the dialog was never drawn";
+    pump();
 }
 
 std::unique_ptr<ConfigDialog> make_dialog(SettingsSchema schema = BUILTIN_CLOCK_SCHEMA,
@@ -53,7 +82,7 @@ std::unique_ptr<ConfigDialog> make_dialog(SettingsSchema schema = BUILTIN_CLOCK_
         ADD_FAILURE() << dialog.error();
         return nullptr;
     }
-    pump();
+    wait_until_drawn((*dialog)->window());
     int x = 0;
     int y = 0;
     gdk_window_get_origin(gtk_widget_get_window((*dialog)->window()), &x, &y);
