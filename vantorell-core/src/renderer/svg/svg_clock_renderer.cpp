@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "log/log.h"
+#include "renderer/heap_trim.h"
 #include "renderer/svg/background_render.h"
 #include "renderer/svg/crossfade_timing.h"
 #include "renderer/svg/element/element_renderer.h"
@@ -89,6 +90,8 @@ void take_restyle(State& s) {
     s.scissors = scissors_of_look(s, s.renderers);
     log::info(kTarget, "New style drawn in {}",
               duration_text(s.services.clock->now() - s.restyle_job_started));
+    received.message.reset();  // the restyled background and the worker's leftovers
+    return_free_heap_pages();
     // Without a cross-fade the previous look goes here, in this frame.
 }
 
@@ -126,6 +129,8 @@ void take_background(State& s) {
     s.background_job.reset();
     log::info(kTarget, "Full size background ready {} after the preview",
               duration_text(s.services.clock->now() - s.background_job_started));
+    received.message.reset();  // the pixmap, uploaded: its pages can go back
+    return_free_heap_pages();
 }
 
 // The cross-fade's old frame at the surface texture's size.
