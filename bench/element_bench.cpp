@@ -47,16 +47,12 @@ struct Gpu {
 };
 
 std::optional<Gpu> make_gpu(std::string& failure) {
-    auto instance = gpu::create_instance();
-    if (!instance.ok()) return failure = instance.error(), std::nullopt;
-    auto adapter = request_adapter(*instance, nullptr);
-    if (!adapter.ok()) return failure = adapter.error(), std::nullopt;
-    auto device = create_device(*instance, *adapter);
-    if (!device.ok()) return failure = device.error(), std::nullopt;
-    gpu::Queue queue = gpu::Queue::adopt(wgpuDeviceGetQueue(device->get()));
+    auto made = create_headless_gpu();
+    if (!made.ok()) return failure = made.error(), std::nullopt;
     auto pipelines = std::make_shared<const ClockPipelines>(
-        create_pipelines(*device, WGPUTextureFormat_BGRA8Unorm));
-    return Gpu{std::move(*instance), std::move(*device), std::move(queue), std::move(pipelines)};
+        create_pipelines(made->device, WGPUTextureFormat_BGRA8Unorm));
+    return Gpu{std::move(made->instance), std::move(made->device), std::move(made->queue),
+               std::move(pipelines)};
 }
 
 // One device for the whole run.

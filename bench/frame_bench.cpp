@@ -64,15 +64,10 @@ struct Device {
 };
 
 std::optional<Device> make_device(std::string& failure) {
-    auto instance = gpu::create_instance();
-    if (!instance.ok()) return failure = instance.error(), std::nullopt;
-    auto adapter = request_adapter(*instance, nullptr);
-    if (!adapter.ok()) return failure = adapter.error(), std::nullopt;
-    auto device = create_device(*instance, *adapter);
-    if (!device.ok()) return failure = device.error(), std::nullopt;
-    Device made{std::move(*instance), std::move(*device), {}, std::make_shared<OffscreenSurface>()};
-    made.queue = gpu::Queue::adopt(wgpuDeviceGetQueue(made.device.get()));
-    return made;
+    auto made = create_headless_gpu();
+    if (!made.ok()) return failure = made.error(), std::nullopt;
+    return Device{std::move(made->instance), std::move(made->device), std::move(made->queue),
+                  std::make_shared<OffscreenSurface>()};
 }
 
 SurfaceConfig config_of(std::uint32_t width, std::uint32_t height) {

@@ -79,15 +79,12 @@ gpu::Buffer quad_buffer(const gpu::Device& device, std::uint32_t width, std::uin
 
 // `hand_width` x `hand_height`: the quad each hand is drawn over.
 std::optional<Scene> make_scene(std::string& failure, std::uint32_t hand_width, std::uint32_t hand_height) {
-    auto instance = gpu::create_instance();
-    if (!instance.ok()) return failure = instance.error(), std::nullopt;
-    auto adapter = request_adapter(*instance, nullptr);
-    if (!adapter.ok()) return failure = adapter.error(), std::nullopt;
-    auto device = create_device(*instance, *adapter);
-    if (!device.ok()) return failure = device.error(), std::nullopt;
+    auto made = create_headless_gpu();
+    if (!made.ok()) return failure = made.error(), std::nullopt;
 
-    Scene scene{std::move(*instance), std::move(*device), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    scene.queue = gpu::Queue::adopt(wgpuDeviceGetQueue(scene.device.get()));
+    Scene scene{std::move(made->instance), std::move(made->device), {}, {}, {}, {}, {}, {}, {}, {},
+                {}, {}, {}, {}};
+    scene.queue = std::move(made->queue);
     scene.pipelines = create_pipelines(scene.device, WGPUTextureFormat_BGRA8Unorm);
 
     WGPUTextureDescriptor target{};

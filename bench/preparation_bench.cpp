@@ -53,17 +53,12 @@ const Gpu* shared_gpu(std::string& failure) {
     static bool tried = false;
     if (!tried) {
         tried = true;
-        auto instance = gpu::create_instance();
-        if (!instance.ok()) return reason = instance.error(), failure = reason, nullptr;
-        auto adapter = request_adapter(*instance, nullptr);
-        if (!adapter.ok()) return reason = adapter.error(), failure = reason, nullptr;
-        auto device = create_device(*instance, *adapter);
-        if (!device.ok()) return reason = device.error(), failure = reason, nullptr;
-        gpu::Queue queue = gpu::Queue::adopt(wgpuDeviceGetQueue(device->get()));
+        auto made = create_headless_gpu();
+        if (!made.ok()) return reason = made.error(), failure = reason, nullptr;
         auto pipelines = std::make_shared<const ClockPipelines>(
-            create_pipelines(*device, WGPUTextureFormat_BGRA8Unorm));
-        gpu.emplace(
-            Gpu{std::move(*instance), std::move(*device), std::move(queue), std::move(pipelines)});
+            create_pipelines(made->device, WGPUTextureFormat_BGRA8Unorm));
+        gpu.emplace(Gpu{std::move(made->instance), std::move(made->device),
+                        std::move(made->queue), std::move(pipelines)});
     }
     failure = reason;
     return gpu ? &*gpu : nullptr;

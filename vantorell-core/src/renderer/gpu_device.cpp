@@ -88,4 +88,16 @@ Result<gpu::Device> create_device(const gpu::Instance& instance, const gpu::Adap
     return gpu::request_device(instance, adapter, descriptor);
 }
 
+Result<HeadlessGpu> create_headless_gpu() {
+    auto instance = gpu::create_instance();
+    if (!instance.ok()) return make_error(fmt::format("Failed to find adapter: {}", instance.error()));
+    auto adapter = request_adapter(*instance, nullptr);
+    if (!adapter.ok()) return make_error(fmt::format("Failed to find adapter: {}", adapter.error()));
+    auto device = create_device(*instance, *adapter);
+    if (!device.ok()) return make_error(fmt::format("Failed to create device: {}", device.error()));
+    gpu::Queue queue = gpu::Queue::adopt(wgpuDeviceGetQueue(device->get()));
+    return HeadlessGpu{std::move(*instance), std::move(*adapter), std::move(*device),
+                       std::move(queue)};
+}
+
 }  // namespace vantorell::renderer

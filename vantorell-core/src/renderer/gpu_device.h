@@ -33,4 +33,15 @@ Result<void> probe_adapter(const gpu::Instance& instance);
 // are logged.
 Result<gpu::Device> create_device(const gpu::Instance& instance, const gpu::Adapter& adapter);
 
+// A device without a window, as tests and benchmarks draw offscreen: on whatever adapter the
+// set-up finds, with the queue. Errors: "Failed to find adapter: {}" or
+// "Failed to create device: {}".
+struct HeadlessGpu {
+    gpu::Instance instance;
+    gpu::Adapter adapter;
+    gpu::Device device;
+    gpu::Queue queue;
+};
+Result<HeadlessGpu> create_headless_gpu();
+
 }  // namespace vantorell::renderer

@@ -18,6 +18,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "visible_window_lock.h"
 #include "app.h"
 #include "assets/brimcove_svg.h"
 #include "event_loop.h"
@@ -156,26 +157,6 @@ bool eventually(F done, std::chrono::milliseconds limit = 5000ms) {
     }
     return done();
 }
-
-// These tests show windows that would cover one another when the test runner runs them
-// side by side on one display: one at a time per display.
-class VisibleWindowLock {
-public:
-    VisibleWindowLock() {
-        std::string name =
-            std::string("/tmp/vantorell-visible-windows") + std::getenv("DISPLAY") + ".lock";
-        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) flock(fd_, LOCK_EX);
-    }
-    ~VisibleWindowLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    VisibleWindowLock(const VisibleWindowLock&) = delete;
-    VisibleWindowLock& operator=(const VisibleWindowLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 class EventLoopTest : public ::testing::Test {
 protected:

@@ -34,24 +34,14 @@ public:
 
 SharedGpu make_shared_gpu() {
     SharedGpu shared;
-    auto instance = gpu::create_instance();
-    if (!instance.ok()) {
-        shared.failure = instance.error();
+    auto made = create_headless_gpu();
+    if (!made.ok()) {
+        const char* icd = std::getenv("VK_ICD_FILENAMES");
+        shared.failure = fmt::format("{} (VK_ICD_FILENAMES={})", made.error(), icd ? icd : "unset");
         return shared;
     }
-    auto adapter = request_adapter(*instance, nullptr);
-    if (!adapter.ok()) {
-        shared.failure = fmt::format("no usable GPU adapter: {} (VK_ICD_FILENAMES={})", adapter.error(),
-                                     std::getenv("VK_ICD_FILENAMES") ? std::getenv("VK_ICD_FILENAMES") : "unset");
-        return shared;
-    }
-    auto device = create_device(*instance, *adapter);
-    if (!device.ok()) {
-        shared.failure = fmt::format("no device: {}", device.error());
-        return shared;
-    }
-    gpu::Queue queue = gpu::Queue::adopt(wgpuDeviceGetQueue(device->get()));
-    shared.gpu = Gpu{std::move(*instance), std::move(*adapter), std::move(*device), std::move(queue)};
+    shared.gpu = Gpu{std::move(made->instance), std::move(made->adapter), std::move(made->device),
+                     std::move(made->queue)};
     return shared;
 }
 

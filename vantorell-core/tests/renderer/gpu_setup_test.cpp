@@ -1,6 +1,7 @@
 // Adapter, device and window surface set-up: the software adapter is found, Dawn's Null
 // back end is refused, and bad windows end in NoGpu instead of a crash.
 
+#include <optional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "visible_window_lock.h"
 #include "gpu_harness.h"
 #include "renderer/webgpu/device_objects.h"
 #include "renderer/gpu_device.h"
@@ -212,6 +214,7 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         if (IsSkipped()) return;
+        lock_.emplace();
         // X11 only: another video driver would give a window without X11 handles.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         ASSERT_TRUE(with_retries([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) << SDL_GetError();
@@ -240,6 +243,7 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    std::optional<::vantorell::testing::VisibleWindowLock> lock_;
     std::shared_ptr<SdlClockWindow> window_;
 };
 

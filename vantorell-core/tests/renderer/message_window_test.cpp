@@ -1,6 +1,7 @@
 // The message screen in a real SDL window on the test's X server: what the server shows is
 // exactly the picture, and a window whose size changed under the picture is left alone.
 
+#include <optional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "visible_window_lock.h"
 #include "log/capture.h"
 #include "message_test_support.h"
 #include "renderer/message_renderer.h"
@@ -39,6 +41,7 @@ class MessageWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "DISPLAY is not set: no X server";
+        lock_.emplace();
         testing::pin_fonts();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         ASSERT_TRUE(with_retries([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }))
@@ -86,6 +89,7 @@ protected:
     }
 
     log::LogCapture capture_;
+    std::optional<::vantorell::testing::VisibleWindowLock> lock_;
     std::shared_ptr<SdlClockWindow> window_;
 };
 

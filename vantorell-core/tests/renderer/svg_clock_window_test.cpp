@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "visible_window_lock.h"
 #include "clock_source.h"
 #include "log/capture.h"
 #include "renderer/svg/pending_svg_renderer.h"
@@ -52,6 +53,7 @@ bool near(const std::optional<std::array<int, 3>>& pixel, std::array<int, 3> exp
 TEST(SvgClockWindowTest, AFaceBecomesARunningClockOnTheWindow) {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "DISPLAY is not set: no X server to make windows on";
+    ::vantorell::testing::VisibleWindowLock lock;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     bool video = false;
     for (int attempt = 0; attempt < 20 && !video; ++attempt) {
