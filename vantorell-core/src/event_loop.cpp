@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fmt/format.h>
@@ -38,6 +39,20 @@ Display* sdl_display(SDL_Window* window) {
     return info.info.x11.display;
 }
 
+// The window manager's full-screen state, set on a window that is not mapped yet: a window
+// manager reads it when the window is mapped (and covers panels and docks).
+void ask_for_full_screen_state(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom full_screen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&full_screen), 1);
+    XFlush(display);
+}
+
 Result<SDL_Window*> create_sdl_window(const WindowAttributes& attributes) {
     Uint32 flags = attributes.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     int width = static_cast<int>(std::lround(attributes.logical_width));
@@ -60,11 +75,16 @@ Result<SDL_Window*> create_sdl_window(const WindowAttributes& attributes) {
             width = bounds.w;
             height = bounds.h;
         }
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // SDL's own full screen blocks the show for up to 100 ms while it watches for the
+        // window manager (all of it where there is none); a borderless window at the
+        // monitor's bounds that asks for the full-screen state before it is mapped is the
+        // same window without the wait.
+        flags |= SDL_WINDOW_BORDERLESS;
     }
     SDL_Window* window = SDL_CreateWindow(attributes.title.c_str(), x, y, std::max(width, 1),
                                           std::max(height, 1), flags);
     if (window == nullptr) return make_error(SDL_GetError());
+    if (attributes.fullscreen) ask_for_full_screen_state(window);
     return window;
 }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "assets/brimcove_svg.h"
+
 namespace vantorell {
 
 svg::FaceDrawingPlan face_drawing_plan(const ClockMetadata& metadata) {
@@ -23,6 +25,11 @@ svg::FaceDrawingPlan face_drawing_plan(const ClockMetadata& metadata) {
 }
 
 MetadataCheck face_drawing_check(std::string_view svg) {
+    // The face the program carries is drawn by its own tests; the trial (a fork and a whole
+    // drawing, a tenth of the start-up) is for faces from outside.
+    const std::string_view builtin(reinterpret_cast<const char*>(assets::brimcove_svg.data()),
+                                   assets::brimcove_svg.size());
+    if (svg == builtin) return {};
     return [svg](const ClockMetadata& metadata) -> Result<void> {
         auto checked = svg::check_face_drawing(svg, face_drawing_plan(metadata));
         if (!checked.ok()) {

@@ -17,6 +17,7 @@ svg::FaceDrawingPlan face_drawing_plan(const ClockMetadata& metadata);
 
 // The check for parse_metadata that draws `svg` by the metadata's plan in a child process;
 // a failure reads "Failed to load SVG: {}" with the check's text. `svg` must outlive it.
+// The built-in face gets no check (an empty function).
 //   parse_metadata(svg, settings, face_drawing_check(svg))
 MetadataCheck face_drawing_check(std::string_view svg);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "assets/brimcove_svg.h"
 #include "face_fixture.h"
 
 namespace vantorell {
@@ -58,6 +59,15 @@ TEST(FaceDrawingPlan, TheCheckedParseGivesWhatThePlainOneGives) {
     ASSERT_EQ(checked->elements.size(), 1u);
     EXPECT_EQ(debug_string(checked->elements[0].transform),
               debug_string(plain->elements[0].transform));
+}
+
+TEST(FaceDrawingPlan, OnlyFacesFromOutsideAreTried) {
+    // The built-in face is tried by the face check's own tests instead.
+    const std::string builtin(reinterpret_cast<const char*>(assets::brimcove_svg.data()),
+                              assets::brimcove_svg.size());
+    EXPECT_FALSE(face_drawing_check(builtin));
+    EXPECT_TRUE(face_drawing_check(builtin + " "));
+    EXPECT_TRUE(face_drawing_check(ABORTING_MARKER));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -196,6 +198,44 @@ protected:
     std::optional<EventLoop> loop_;
 };
 
+// The top-level window this process made, found by its title.
+Window find_clock_window(Display* display) {
+    Window root = 0, parent = 0, *list = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count) == 0) {
+        return 0;
+    }
+    for (unsigned int i = count; i-- > 0 && found == 0;) {
+        char* name = nullptr;
+        if (XFetchName(display, list[i], &name) && name != nullptr) {
+            if (std::string(name) == "Vantorell") found = list[i];
+            XFree(name);
+        }
+    }
+    if (list != nullptr) XFree(list);
+    return found;
+}
+
+// The atoms of the window's _NET_WM_STATE property, which a window manager reads at mapping.
+std::vector<Atom> window_manager_state(Display* display, Window window) {
+    const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> atoms;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success && data != nullptr) {
+        if (format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            atoms.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return atoms;
+}
+
 TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndAStillMouseStays) {
     auto made = std::make_shared<Made>();
     App app = App::from_bytes({}, 1000, painting_services(made));
@@ -204,11 +244,17 @@ TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndASt
 
     std::atomic<unsigned long> seen{0};
     std::atomic<int> screen_width{0};
+    std::atomic<bool> asks_for_full_screen{false};
     Result<void> result = run_probed(app, [&](Display* display) {
         const Window root = DefaultRootWindow(display);
         screen_width = DisplayWidth(display, DefaultScreen(display));
         eventually([&] { return pixel_at(display, root, 640, 400) == kFill; });
         seen = pixel_at(display, root, 640, 400);
+        const std::vector<Atom> state =
+            window_manager_state(display, find_clock_window(display));
+        asks_for_full_screen =
+            std::count(state.begin(), state.end(),
+                       XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)) == 1;
         // Well past the show and its motion events: a still mouse never ends it.
         std::this_thread::sleep_for(1500ms);
         kill(getpid(), SIGTERM);
@@ -217,6 +263,8 @@ TEST_F(EventLoopTest, AFullScreenWindowIsMadeAtTheScreensSizeDrawnAndShownAndASt
     EXPECT_EQ(seen.load(), kFill);
     ASSERT_TRUE(made->size_at_creation.has_value());
     EXPECT_EQ(made->size_at_creation->width, static_cast<std::uint32_t>(screen_width.load()));
+    // Whatever window manager runs covers its panels with it too.
+    EXPECT_TRUE(asks_for_full_screen.load());
     EXPECT_THAT(infos(), Contains("Window closed"));
     EXPECT_THAT(infos(), Not(Contains(HasSubstr("Exiting"))));
 }
@@ -247,25 +295,6 @@ TEST_F(EventLoopTest, MovingTheMouseFarEnoughEndsTheScreensaver) {
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_TRUE(still_running_after_small_move.load());
     EXPECT_THAT(infos(), Contains("Exiting: mouse moved"));
-}
-
-// The top-level window this process made, found by its title.
-Window find_clock_window(Display* display) {
-    Window root = 0, parent = 0, *list = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count) == 0) {
-        return 0;
-    }
-    for (unsigned int i = count; i-- > 0 && found == 0;) {
-        char* name = nullptr;
-        if (XFetchName(display, list[i], &name) && name != nullptr) {
-            if (std::string(name) == "Vantorell") found = list[i];
-            XFree(name);
-        }
-    }
-    if (list != nullptr) XFree(list);
-    return found;
 }
 
 TEST_F(EventLoopTest, AKeyPressEndsTheScreensaver) {

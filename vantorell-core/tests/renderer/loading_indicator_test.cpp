@@ -205,5 +205,23 @@ TEST_F(LoadingIndicatorTest, DrawsTheRingsCentredOnTheDarkGround) {
     EXPECT_TRUE(near_colour(pixels.at(c, c), ground, 1));
 }
 
+TEST_F(LoadingIndicatorTest, EachFrameShowsTheRingsAtItsOwnTime) {
+    LoadingIndicator indicator = make_indicator();
+    indicator.draw_frame();
+    const testing::Pixels at_rest = surface_pixels();
+
+    // Still standing 20 ms in: the same picture.
+    clock_->advance(20ms);
+    indicator.draw_frame();
+    ASSERT_EQ(surface_->present_count(), 2u);
+    EXPECT_EQ(surface_pixels().bytes, at_rest.bytes);
+
+    // Half a cycle after the pause the rings have turned half a turn each.
+    clock_->advance(1380ms);
+    indicator.draw_frame();
+    ASSERT_EQ(surface_->present_count(), 3u);
+    EXPECT_NE(surface_pixels().bytes, at_rest.bytes);
+}
+
 }  // namespace
 }  // namespace vantorell::renderer

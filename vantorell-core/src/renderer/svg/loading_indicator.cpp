@@ -115,19 +115,26 @@ void LoadingIndicator::draw_frame() {
         return;
     }
 
-    const std::string svg = loading_svg_at(loading_angle(now - start_));
-    auto pixmap = svg::rasterize_svg(svg, width_, height_);
-    if (!pixmap.ok()) {
-        // Only an image the machine cannot hold gets here; try again at the next deadline.
-        log::error(TARGET, "Loading indicator not drawn: {}", pixmap.error());
-        last_failed_ = now;
-        return;
+    std::string svg = loading_svg_at(loading_angle(now - start_));
+    // The rings stand still for the first 0.3 s, most of a start-up: a text drawn before
+    // is not drawn again.
+    if (!raster_ || svg != raster_svg_) {
+        auto pixmap = svg::rasterize_svg(svg, width_, height_);
+        if (!pixmap.ok()) {
+            // Only an image the machine cannot hold gets here; try again at the next deadline.
+            log::error(TARGET, "Loading indicator not drawn: {}", pixmap.error());
+            last_failed_ = now;
+            return;
+        }
+        raster_ = std::move(pixmap).value();
+        raster_svg_ = std::move(svg);
     }
+    const Pixmap& pixmap = *raster_;
 
-    const QuadVertices quad = quad_vertices(pixmap->width(), pixmap->height(), width_, height_);
+    const QuadVertices quad = quad_vertices(pixmap.width(), pixmap.height(), width_, height_);
     gpu::write_buffer(queue_, pipelines_->vertex_buffer, 0, gpu::bytes_of(quad));
     const TextureBinding binding =
-        create_texture_bind_group(device_, queue_, *pixmap, "Loading Indicator");
+        create_texture_bind_group(device_, queue_, pixmap, "Loading Indicator");
 
     const gpu::TextureView view =
         gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));

@@ -15,6 +15,7 @@
 #include "renderer/svg/frame_interval.h"
 #include "renderer/svg/pipelines.h"
 #include "renderer/webgpu/handle.h"
+#include "svg/pixmap.h"
 
 namespace vantorell {
 class MonotonicClock;
@@ -71,6 +72,9 @@ private:
     std::shared_ptr<const ClockPipelines> pipelines_;
     std::shared_ptr<const MonotonicClock> clock_;
     Instant start_;
+    // The last raster and the text it was drawn from.
+    std::optional<Pixmap> raster_;
+    std::string raster_svg_;
 };
 
 }  // namespace vantorell::renderer
