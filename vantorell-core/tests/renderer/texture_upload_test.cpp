@@ -7,6 +7,7 @@
 #include "gpu_harness.h"
 #include "renderer/svg/pipelines.h"
 #include "renderer/svg/texture_binding.h"
+#include "renderer/unused_memory.h"
 
 namespace vantorell::renderer {
 namespace {
@@ -84,6 +85,29 @@ TEST_F(TextureUploadTest, UploadsChurningOnAWorkerWhileTheMainThreadDrawsStayExa
     const TextureBinding shown = upload(200);
     for (int frame = 0; frame < 20; ++frame) expect_shows(shown, 200);
     worker.join();
+    ASSERT_EQ(kept.size(), 3u);
+    for (const auto& [i, binding] : kept) expect_shows(binding, i);
+}
+
+// Memory handed back between frames, while a worker's copies may still be in flight: what
+// is in use stays, and later uploads get memory again.
+TEST_F(TextureUploadTest, MemoryReturnedWhileAWorkerUploadsLeavesEveryTextureWhole) {
+    std::vector<std::pair<std::uint8_t, TextureBinding>> kept;
+    std::thread worker([&] {
+        for (std::uint8_t i = 0; i < 30; ++i) {
+            TextureBinding binding = upload(i);
+            if (i % 10 == 9) kept.emplace_back(i, std::move(binding));
+        }
+    });
+    const TextureBinding shown = upload(200);
+    for (int frame = 0; frame < 20; ++frame) {
+        return_unused_memory(gpu().device);
+        expect_shows(shown, 200);
+    }
+    worker.join();
+    return_unused_memory(gpu().device);
+    const TextureBinding after = upload(201);
+    expect_shows(after, 201);
     ASSERT_EQ(kept.size(), 3u);
     for (const auto& [i, binding] : kept) expect_shows(binding, i);
 }

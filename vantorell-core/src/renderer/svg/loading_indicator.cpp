@@ -116,9 +116,9 @@ void LoadingIndicator::draw_frame() {
     }
 
     std::string svg = loading_svg_at(loading_angle(now - start_));
-    // The rings stand still for the first 0.3 s, most of a start-up: a text drawn before
-    // is not drawn again.
-    if (!raster_ || svg != raster_svg_) {
+    // The rings stand still for the first 0.3 s, most of a start-up: a text drawn and
+    // uploaded before is drawn from the same texture again.
+    if (!drawn_ || svg != drawn_->svg) {
         auto pixmap = svg::rasterize_svg(svg, width_, height_);
         if (!pixmap.ok()) {
             // Only an image the machine cannot hold gets here; try again at the next deadline.
@@ -126,15 +126,18 @@ void LoadingIndicator::draw_frame() {
             last_failed_ = now;
             return;
         }
-        raster_ = std::move(pixmap).value();
-        raster_svg_ = std::move(svg);
+        drawn_.reset();
+        drawn_ = Drawn{
+            .svg = std::move(svg),
+            .width = pixmap->width(),
+            .height = pixmap->height(),
+            .binding = create_texture_bind_group(device_, queue_, *pixmap, "Loading Indicator"),
+        };
     }
-    const Pixmap& pixmap = *raster_;
+    const Drawn& drawn = *drawn_;
 
-    const QuadVertices quad = quad_vertices(pixmap.width(), pixmap.height(), width_, height_);
+    const QuadVertices quad = quad_vertices(drawn.width, drawn.height, width_, height_);
     gpu::write_buffer(queue_, pipelines_->vertex_buffer, 0, gpu::bytes_of(quad));
-    const TextureBinding binding =
-        create_texture_bind_group(device_, queue_, pixmap, "Loading Indicator");
 
     const gpu::TextureView view =
         gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));
@@ -148,7 +151,8 @@ void LoadingIndicator::draw_frame() {
                                             WGPUIndexFormat_Uint16, 0, INDEX_BUFFER_SIZE);
         wgpuRenderPassEncoderSetPipeline(pass.get(),
                                          pipelines_->pipeline(PipelineKind::Static).get());
-        wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, binding.bind_group.get(), 0, nullptr);
+        wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, drawn.binding.bind_group.get(), 0,
+                                          nullptr);
         draw_quad_indices(pass.get());
         gpu::end_render_pass(pass);
     }

@@ -14,8 +14,8 @@
 #include "renderer/render_surface.h"
 #include "renderer/svg/frame_interval.h"
 #include "renderer/svg/pipelines.h"
+#include "renderer/svg/texture_binding.h"
 #include "renderer/webgpu/handle.h"
-#include "svg/pixmap.h"
 
 namespace vantorell {
 class MonotonicClock;
@@ -72,9 +72,14 @@ private:
     std::shared_ptr<const ClockPipelines> pipelines_;
     std::shared_ptr<const MonotonicClock> clock_;
     Instant start_;
-    // The last raster and the text it was drawn from.
-    std::optional<Pixmap> raster_;
-    std::string raster_svg_;
+    // The last picture uploaded, with the text it was drawn from.
+    struct Drawn {
+        std::string svg;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        TextureBinding binding;
+    };
+    std::optional<Drawn> drawn_;
 };
 
 }  // namespace vantorell::renderer

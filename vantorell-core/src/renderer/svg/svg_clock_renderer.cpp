@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "log/log.h"
-#include "renderer/heap_trim.h"
+#include "renderer/unused_memory.h"
 #include "renderer/svg/background_render.h"
 #include "renderer/svg/crossfade_timing.h"
 #include "renderer/svg/element/element_renderer.h"
@@ -91,7 +91,7 @@ void take_restyle(State& s) {
     log::info(kTarget, "New style drawn in {}",
               duration_text(s.services.clock->now() - s.restyle_job_started));
     received.message.reset();  // the restyled background and the worker's leftovers
-    return_free_heap_pages();
+    s.memory_to_return = true;
     // Without a cross-fade the previous look goes here, in this frame.
 }
 
@@ -130,7 +130,7 @@ void take_background(State& s) {
     log::info(kTarget, "Full size background ready {} after the preview",
               duration_text(s.services.clock->now() - s.background_job_started));
     received.message.reset();  // the pixmap, uploaded: its pages can go back
-    return_free_heap_pages();
+    s.memory_to_return = true;
 }
 
 // The cross-fade's old frame at the surface texture's size.
@@ -208,6 +208,11 @@ void SvgClockRenderer::render(const ClockTime& time) {
     }
     gpu::submit(s.queue, encoder);
     s.surface->present();
+    if (s.memory_to_return) {
+        // Presented, the frame has drawn the new images: their uploads are done.
+        s.memory_to_return = false;
+        return_unused_memory(s.device);
+    }
 }
 
 void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {

@@ -820,3 +820,11 @@ void wgpuSurfaceAddRef(WGPUSurface surface);
 void wgpuSurfaceRelease(WGPUSurface surface);
 
 }  // extern "C"
+
+// Exported by Dawn's library beside the C API (a C++ function): releases what the device
+// keeps for reuse and no longer needs (its upload ring, recycled memory blocks), under the
+// device's lock. Newer builds return whether more could be released later; the result is
+// not read.
+namespace dawn::native {
+void ReduceMemoryUsage(WGPUDevice device);
+}  // namespace dawn::native

@@ -1,12 +1,13 @@
-#include "renderer/heap_trim.h"
+#include "renderer/unused_memory.h"
 
 #include <malloc.h>
 
 namespace vantorell::renderer {
 
-void return_free_heap_pages() {
+void return_unused_memory(const gpu::Device& device) {
     // Every arena, not only the calling thread's: the images were made on workers.
     ::malloc_trim(0);
+    dawn::native::ReduceMemoryUsage(device.get());
 }
 
 }  // namespace vantorell::renderer
