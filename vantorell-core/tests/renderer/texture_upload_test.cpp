@@ -60,6 +60,16 @@ protected:
         EXPECT_EQ(wrong, 0u) << "texture " << int{i};
     }
 
+    // Thirty uploads on a thread of their own, keeping every tenth in `kept`.
+    std::thread churn_on_a_worker(std::vector<std::pair<std::uint8_t, TextureBinding>>& kept) {
+        return std::thread([this, &kept] {
+            for (std::uint8_t i = 0; i < 30; ++i) {
+                TextureBinding binding = upload(i);
+                if (i % 10 == 9) kept.emplace_back(i, std::move(binding));
+            }
+        });
+    }
+
     std::unique_ptr<ClockPipelines> pipelines_;
 };
 
@@ -76,12 +86,7 @@ TEST_F(TextureUploadTest, TexturesDroppedRightAfterUploadLeaveTheKeptOnesWhole) 
 
 TEST_F(TextureUploadTest, UploadsChurningOnAWorkerWhileTheMainThreadDrawsStayExact) {
     std::vector<std::pair<std::uint8_t, TextureBinding>> kept;
-    std::thread worker([&] {
-        for (std::uint8_t i = 0; i < 30; ++i) {
-            TextureBinding binding = upload(i);
-            if (i % 10 == 9) kept.emplace_back(i, std::move(binding));
-        }
-    });
+    std::thread worker = churn_on_a_worker(kept);
     const TextureBinding shown = upload(200);
     for (int frame = 0; frame < 20; ++frame) expect_shows(shown, 200);
     worker.join();
@@ -93,12 +98,7 @@ TEST_F(TextureUploadTest, UploadsChurningOnAWorkerWhileTheMainThreadDrawsStayExa
 // is in use stays, and later uploads get memory again.
 TEST_F(TextureUploadTest, MemoryReturnedWhileAWorkerUploadsLeavesEveryTextureWhole) {
     std::vector<std::pair<std::uint8_t, TextureBinding>> kept;
-    std::thread worker([&] {
-        for (std::uint8_t i = 0; i < 30; ++i) {
-            TextureBinding binding = upload(i);
-            if (i % 10 == 9) kept.emplace_back(i, std::move(binding));
-        }
-    });
+    std::thread worker = churn_on_a_worker(kept);
     const TextureBinding shown = upload(200);
     for (int frame = 0; frame < 20; ++frame) {
         return_unused_memory(gpu().device);
