@@ -4,7 +4,8 @@
 // resident memory can be read against these.
 //
 // Prints "presented {unix time in seconds}" once the frame is presented (the set-up's own
-// duration goes to standard error), then waits for SIGTERM or SIGINT.
+// duration goes to standard error), then waits for SIGTERM or SIGINT. With --tick it presents
+// another cleared frame every second meanwhile: the floor of an idle clock's wake-ups.
 
 #include <SDL.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "renderer/gpu_device.h"
 #include "renderer/webgpu/labelled_pass.h"
@@ -31,7 +33,8 @@ int fail(const char* what, const std::string& why) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool tick = argc > 1 && std::string_view(argv[1]) == "--tick";
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
@@ -69,9 +72,9 @@ int main() {
     (*surface)->configure(*device, config);
     const auto gpu_end = std::chrono::steady_clock::now();
 
-    {
+    const auto present_cleared_frame = [&]() -> bool {
         renderer::SurfaceTexture frame = (*surface)->current_texture();
-        if (!frame.acquired()) return fail("frame", "no surface texture");
+        if (!frame.acquired()) return false;
         const gpu::TextureView view =
             gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));
         const gpu::CommandEncoder encoder = gpu::create_command_encoder(*device, "Floor");
@@ -82,7 +85,9 @@ int main() {
         }
         gpu::submit(queue, encoder);
         (*surface)->present();
-    }
+        return true;
+    };
+    if (!present_cleared_frame()) return fail("frame", "no surface texture");
     window->show();
     const double now = std::chrono::duration<double>(
                            std::chrono::system_clock::now().time_since_epoch())
@@ -92,6 +97,11 @@ int main() {
     std::fprintf(stderr, "GPU set-up %.3f s\n",
                  std::chrono::duration<double>(gpu_end - gpu_start).count());
 
+    if (tick) {
+        const timespec second{1, 0};
+        while (sigtimedwait(&stop, nullptr, &second) < 0) present_cleared_frame();
+        return 0;
+    }
     int signal_number = 0;
     sigwait(&stop, &signal_number);
     return 0;

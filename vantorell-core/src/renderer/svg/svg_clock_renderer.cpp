@@ -167,6 +167,11 @@ SvgClockRenderer::~SvgClockRenderer() = default;
 void SvgClockRenderer::render(const ClockTime& time) {
     State& s = *state_;
     const MonotonicClock& clock = *s.services.clock;
+    if (s.memory_to_return) {
+        // A frame after the upload that left it unused: the GPU has long done the copy.
+        s.memory_to_return = false;
+        return_unused_memory(s.device);
+    }
     if (s.crossfade &&
         crossfade_finished(clock.now() - s.crossfade->start, s.crossfade->duration)) {
         s.crossfade.reset();
@@ -208,11 +213,6 @@ void SvgClockRenderer::render(const ClockTime& time) {
     }
     gpu::submit(s.queue, encoder);
     s.surface->present();
-    if (s.memory_to_return) {
-        // Presented, the frame has drawn the new images: their uploads are done.
-        s.memory_to_return = false;
-        return_unused_memory(s.device);
-    }
 }
 
 void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
