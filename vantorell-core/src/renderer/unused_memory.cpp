@@ -4,9 +4,13 @@
 
 namespace vantorell::renderer {
 
-void return_unused_memory(const gpu::Device& device) {
+void return_free_heap_pages() {
     // Every arena, not only the calling thread's: the images were made on workers.
     ::malloc_trim(0);
+}
+
+void return_unused_memory(const gpu::Device& device) {
+    return_free_heap_pages();
     dawn::native::ReduceMemoryUsage(device.get());
 }
 

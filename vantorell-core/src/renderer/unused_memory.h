@@ -9,8 +9,13 @@
 
 namespace vantorell::renderer {
 
-// Call on a frame after a large upload, when the GPU has had the time to copy it (what is
-// still in flight stays). Walks the heap's arenas and takes the device's lock.
+// The heap's free pages, after a large image has been uploaded and released; walks the
+// arenas.
+void return_free_heap_pages();
+
+// The heap's free pages and what the device keeps for later uploads. Call once the uploads
+// of a start-up are over, on a frame after the last one (what is still in flight stays);
+// takes the device's lock. Not after every restyle: the next one would map all of it again.
 void return_unused_memory(const gpu::Device& device);
 
 }  // namespace vantorell::renderer

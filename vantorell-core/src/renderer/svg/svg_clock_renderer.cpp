@@ -91,7 +91,7 @@ void take_restyle(State& s) {
     log::info(kTarget, "New style drawn in {}",
               duration_text(s.services.clock->now() - s.restyle_job_started));
     received.message.reset();  // the restyled background and the worker's leftovers
-    s.memory_to_return = true;
+    return_free_heap_pages();
     // Without a cross-fade the previous look goes here, in this frame.
 }
 
@@ -168,7 +168,7 @@ void SvgClockRenderer::render(const ClockTime& time) {
     State& s = *state_;
     const MonotonicClock& clock = *s.services.clock;
     if (s.memory_to_return) {
-        // A frame after the upload that left it unused: the GPU has long done the copy.
+        // A frame after the full-size background's upload: the GPU has long done the copy.
         s.memory_to_return = false;
         return_unused_memory(s.device);
     }

@@ -59,7 +59,8 @@ struct SvgClockRenderer::State {
     Instant restyle_job_started;
     bool full_size_needed = true;
     Instant last_frame;
-    // A full-size image was uploaded: memory it needed on the way is returned next frame.
+    // The full-size background was uploaded: the memory start-up needed on the way is
+    // returned on the next frame.
     bool memory_to_return = false;
 };
 
