@@ -11,7 +11,7 @@ void return_free_heap_pages() {
 
 void return_unused_memory(const gpu::Device& device) {
     return_free_heap_pages();
-    dawn::native::ReduceMemoryUsage(device.get());
+    (void)dawn::native::ReduceMemoryUsage(device.get());
 }
 
 }  // namespace vantorell::renderer

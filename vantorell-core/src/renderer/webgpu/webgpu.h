@@ -821,10 +821,9 @@ void wgpuSurfaceRelease(WGPUSurface surface);
 
 }  // extern "C"
 
-// Exported by Dawn's library beside the C API (a C++ function): releases what the device
-// keeps for reuse and no longer needs (its upload ring, recycled memory blocks), under the
-// device's lock. Newer builds return whether more could be released later; the result is
-// not read.
+// Exported by Dawn's library beside the C API (a C++ function; this build's takes the
+// device's lock around the work): releases what the device keeps for reuse and no longer
+// needs (its upload ring, recycled memory blocks). Its result is not read.
 namespace dawn::native {
-void ReduceMemoryUsage(WGPUDevice device);
+bool ReduceMemoryUsage(WGPUDevice device);
 }  // namespace dawn::native
