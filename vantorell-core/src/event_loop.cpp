@@ -10,7 +10,6 @@
 #include <poll.h>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,6 +20,7 @@
 #include "log/log.h"
 #include "preview_child_window.h"
 #include "sdl_clock_window.h"
+#include "sdl_x11_handles.h"
 #include "x11_error_handler.h"
 
 namespace vantorell {
@@ -31,24 +31,19 @@ using Instant = std::chrono::steady_clock::time_point;
 
 // The X11 connection SDL reads its events from.
 Display* sdl_display(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return nullptr;
-    }
-    return info.info.x11.display;
+    auto handles = x11_handles(window);
+    return handles.ok() ? handles->display : nullptr;
 }
 
 // The window manager's full-screen state, set on a window that is not mapped yet: a window
 // manager reads it when the window is mapped (and covers panels and docks).
 void ask_for_full_screen_state(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
+    auto handles = x11_handles(window);
+    if (!handles.ok()) return;
+    Display* display = handles->display;
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom full_screen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+    XChangeProperty(display, handles->window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&full_screen), 1);
     XFlush(display);
 }

@@ -3,25 +3,10 @@
 #include <algorithm>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
-#include <fmt/format.h>
+#include "sdl_x11_handles.h"
 
 namespace vantorell {
-
-namespace {
-
-Result<SDL_SysWMinfo> x11_info(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {
-        return make_error(fmt::format("the window has no native handles: {}", SDL_GetError()));
-    }
-    if (info.subsystem != SDL_SYSWM_X11) return make_error("the window is not an X11 window");
-    return info;
-}
-
-}  // namespace
 
 SdlClockWindow::SdlClockWindow(SDL_Window* window, std::unique_ptr<PreviewChildWindow> child)
     : child_(std::move(child)), window_(window), owner_(std::this_thread::get_id()) {}
@@ -45,15 +30,15 @@ Result<NativeWindowHandle> SdlClockWindow::window_handle() const {
         return make_error(
             "the window handle is only available on the thread that created the window");
     }
-    auto info = x11_info(window_);
-    if (!info.ok()) return std::move(info).take_error();
-    return NativeWindowHandle{static_cast<unsigned long>(info->info.x11.window)};
+    auto handles = x11_handles(window_);
+    if (!handles.ok()) return std::move(handles).take_error();
+    return NativeWindowHandle{handles->window};
 }
 
 Result<NativeDisplayHandle> SdlClockWindow::display_handle() const {
-    auto info = x11_info(window_);
-    if (!info.ok()) return std::move(info).take_error();
-    return NativeDisplayHandle{info->info.x11.display};
+    auto handles = x11_handles(window_);
+    if (!handles.ok()) return std::move(handles).take_error();
+    return NativeDisplayHandle{handles->display};
 }
 
 WindowSize SdlClockWindow::inner_size() const {
