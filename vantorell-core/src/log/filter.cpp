@@ -4,6 +4,9 @@
 #include <cctype>
 
 #include <fmt/format.h>
+#include <re2/re2.h>
+
+#include "log/utf8.h"
 
 namespace vantorell::log {
 namespace {
@@ -56,11 +59,16 @@ Filter Filter::parse(std::string_view directives, std::vector<std::string>& prob
         list = directives.substr(0, slash);
         std::string pattern(directives.substr(slash + 1));
         if (!pattern.empty()) {
-            try {
-                filter.regex_.emplace(pattern, std::regex::ECMAScript);
-            } catch (const std::regex_error& e) {
+            // The default memory budget stands: an expression that needs more fails to
+            // compile and is reported like a malformed one. RE2's own error log stays quiet.
+            RE2::Options options;
+            options.set_log_errors(false);
+            auto regex = std::make_shared<const RE2>(pattern, options);
+            if (regex->ok()) {
+                filter.regex_ = std::move(regex);
+            } else {
                 problems.push_back(
-                    fmt::format("regular expression '{}' ignored: {}", pattern, e.what()));
+                    fmt::format("regular expression '{}' ignored: {}", pattern, regex->error()));
             }
         }
     }
@@ -132,11 +140,14 @@ bool Filter::enabled(Level level, std::string_view target) const {
     return false;
 }
 
-// std::regex recurses once per character that a quantifier takes, so an expression such as
-// "a.*b" can exhaust the stack on a message of some 10 kB or more. Only a user who sets an
-// expression runs this, and the program's own messages stay far shorter.
 bool Filter::matches(std::string_view message) const {
-    return !regex_ || std::regex_search(message.begin(), message.end(), *regex_);
+    if (!regex_) return true;
+    if (is_valid_utf8(message)) return RE2::PartialMatch(message, *regex_);
+    // RE2 reads UTF-8, and a stray byte would match no character: the expression sees the
+    // message as its line shows it, with U+FFFD there.
+    std::string shown;
+    append_valid_utf8(shown, message);
+    return RE2::PartialMatch(shown, *regex_);
 }
 
 LevelFilter Filter::max_level() const {

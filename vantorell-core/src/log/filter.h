@@ -1,12 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/log.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace vantorell::log {
 
@@ -15,14 +19,15 @@ enum class LevelFilter { Off = 0, Error = 1, Warn = 2, Info = 3, Debug = 4, Trac
 
 // Which records are written, from directives such as "warn,vantorell_core::view=trace/tick":
 // a comma-separated list of `level`, `target` (all levels) or `target=level`, optionally
-// followed by "/" and a regular expression that the message must contain a match of. A
-// target covers itself and the module paths below it ("a::b" covers "a::b::c", not "a::bc");
-// the longest covering target decides, a bare level decides for the rest. Without any valid
-// directive only errors pass.
+// followed by "/" and a regular expression in RE2 syntax that the message must contain a
+// match of (RE2 takes time linear in the message and never recurses, whatever the message's
+// length). A target covers itself and the module paths below it ("a::b" covers "a::b::c",
+// not "a::bc"); the longest covering target decides, a bare level decides for the rest.
+// Without any valid directive only errors pass.
 class Filter {
 public:
     // Parses the filter variable's text. Each malformed directive, and a malformed regular
-    // expression, is described in problems and left out.
+    // expression or one too large to compile, is described in problems and left out.
     static Filter parse(std::string_view directives, std::vector<std::string>& problems);
     static Filter errors_only() { return Filter(); }
 
@@ -40,7 +45,7 @@ private:
     Filter();
 
     std::vector<Directive> directives_;  // longest target first, bare level last
-    std::optional<std::regex> regex_;
+    std::shared_ptr<const re2::RE2> regex_;  // none: every message
 };
 
 }  // namespace vantorell::log

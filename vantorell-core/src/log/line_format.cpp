@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "log/utf8.h"
+
 namespace vantorell::log {
 namespace {
 
@@ -25,33 +27,6 @@ void append_dimmed(std::string& out, char c, bool color) {
     if (color) out += kDim;
     out += c;
     if (color) out += kReset;
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-std::size_t utf8_sequence_length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    }
-    return length;
 }
 
 }  // namespace
@@ -96,17 +71,14 @@ std::string format_line(std::chrono::system_clock::time_point time, Level level,
     }
     append_dimmed(out, ']', color);
     out += ' ';
-    // Messages may carry bytes from outside (paths, arguments): a line stays valid UTF-8.
-    while (!message.empty()) {
-        const std::size_t length = utf8_sequence_length(message);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";  // U+FFFD for the byte that starts no sequence
-            message.remove_prefix(1);
-            continue;
-        }
-        out.append(message.substr(0, length));
-        if (message[0] == '\n') out += "    ";
-        message.remove_prefix(length);
+    // Messages may carry bytes from outside (paths, arguments): a line stays valid UTF-8. A
+    // line feed is never part of a longer sequence, so each line is checked on its own.
+    for (std::size_t start = 0;;) {
+        const std::size_t newline = message.find('\n', start);
+        append_valid_utf8(out, message.substr(start, newline - start));
+        if (newline == std::string_view::npos) break;
+        out += "\n    ";
+        start = newline + 1;
     }
     out += '\n';
     return out;

@@ -91,32 +91,80 @@ TEST(Filter, MalformedDirectivesAreReportedAndSkipped) {
 }
 
 TEST(Filter, RegexMustMatchSomewhereInTheMessage) {
-    std::vector<std::string> problems;
-    Filter filter = Filter::parse("debug/took [0-9]+ ms", problems);
-    EXPECT_TRUE(problems.empty());
-    EXPECT_TRUE(filter.enabled(Level::Debug, "x"));
-    EXPECT_TRUE(filter.matches("prepare: raster took 12 ms"));
-    EXPECT_FALSE(filter.matches("prepare: total 12 ms"));
+    const std::string long_run(1 << 20, 'a');  // 1 MB
+    struct RegexCase {
+        const char* expression;
+        std::string message;
+        bool matches;
+    };
+    const RegexCase cases[] = {
+        // Searched anywhere in the message.
+        {"took [0-9]+ ms", "prepare: raster took 12 ms", true},
+        {"took [0-9]+ ms", "prepare: total 12 ms", false},
+        {"rendered", "First frame rendered 2ms after start", true},
+        // Anchors hold at the ends of the whole message.
+        {"^First", "First frame rendered", true},
+        {"^frame", "First frame rendered", false},
+        {"rendered$", "First frame rendered", true},
+        {"frame$", "First frame rendered", false},
+        {"^second", "first\nsecond", false},
+        {"a.b", "a\nb", false},  // a dot stops at a line feed
+        // Classes, word boundaries, case.
+        {"\\d+x\\d+", "Rendering full size background 1152x720...", true},
+        {"[[:upper:]]{3}", "GPU adapter", true},
+        {"\\bview\\b", "vantorell_core::view x", true},
+        {"\\bview\\b", "overview", false},
+        {"(?i)first FRAME", "First frame rendered", true},
+        // A dot is one character, also where the message has a byte that starts none.
+        {"r.sum.$", "r\xC3\xA9sum\xC3\xA9", true},
+        {"a.b", "a\xFF" "b", true},
+        // Long messages: linear time, no recursion.
+        {".*x", long_run + "x", true},
+        {".*x", long_run, false},
+        {"a.*b", long_run + "b", true},
+        {"(a+)+b", long_run, false},
+        {"(a+)+b", long_run + "b", true},
+    };
+    for (const RegexCase& c : cases) {
+        std::vector<std::string> problems;
+        Filter filter = Filter::parse(std::string("debug/") + c.expression, problems);
+        EXPECT_TRUE(problems.empty()) << c.expression;
+        EXPECT_EQ(filter.matches(c.message), c.matches)
+            << "expression '" << c.expression << "', message '" << c.message.substr(0, 60) << "'";
+    }
+}
 
-    // Everything after the first "/" is the expression, commas and slashes included.
-    filter = Filter::parse("info/a,b/c", problems);
+TEST(Filter, EverythingAfterTheFirstSlashIsTheRegex) {
+    std::vector<std::string> problems;
+    // Commas and slashes included.
+    Filter filter = Filter::parse("info/a,b/c", problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_TRUE(filter.matches("x a,b/c y"));
     EXPECT_FALSE(filter.matches("a,b"));
     EXPECT_FALSE(filter.enabled(Level::Debug, "x"));
+    EXPECT_TRUE(filter.enabled(Level::Info, "x"));
 
     // No expression: every message.
     filter = Filter::parse("info/", problems);
+    EXPECT_TRUE(problems.empty());
     EXPECT_TRUE(filter.matches("anything"));
 }
 
 TEST(Filter, MalformedRegexIsReportedAndIgnored) {
-    std::vector<std::string> problems;
-    Filter filter = Filter::parse("debug/(unclosed", problems);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_TRUE(problems[0].starts_with("regular expression '(unclosed' ignored: ")) << problems[0];
-    EXPECT_TRUE(filter.matches("any message"));
-    EXPECT_TRUE(filter.enabled(Level::Debug, "x"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"(unclosed", "regular expression '(unclosed' ignored: missing ): (unclosed"},
+        {"a**", "regular expression 'a**' ignored: bad repetition operator: **"},
+        {"(?=x)", "regular expression '(?=x)' ignored: invalid perl operator: (?="},
+        // Compiles past the memory budget.
+        {"\\pL{1000}", "regular expression '\\pL{1000}' ignored: pattern too large - compile failed"},
+    };
+    for (const auto& [expression, report] : cases) {
+        std::vector<std::string> problems;
+        Filter filter = Filter::parse(std::string("debug/") + expression, problems);
+        EXPECT_EQ(problems, std::vector<std::string>{report});
+        EXPECT_TRUE(filter.matches("any message")) << expression;
+        EXPECT_TRUE(filter.enabled(Level::Debug, "x")) << expression;
+    }
 }
 
 TEST(Filter, MaxLevelIsTheMostVerboseDirective) {
