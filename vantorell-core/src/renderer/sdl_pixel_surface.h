@@ -2,15 +2,16 @@
 
 // The CPU pixel presenter over SDL's window surface (SDL_GetWindowSurface and
 // SDL_UpdateWindowSurface), which is what an SDL-made ClockWindow offers; SDL copies the
-// buffer to the X11 window itself.
+// buffer to the X11 window itself. The buffer is always 0x00RRGGBB: on a display of another
+// depth SDL converts it into the window surface's format.
 
 #include <memory>
 
 #include "clock_window.h"
 #include "renderer/pixel_surface.h"
+#include "renderer/sdl_xrgb_frame.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 
 namespace vantorell::renderer {
 
@@ -24,17 +25,16 @@ public:
     Result<PixelBuffer> buffer() override;
     Result<void> present() override;
 
-    ~SdlPixelSurface() override;
+    ~SdlPixelSurface() override = default;
     SdlPixelSurface(const SdlPixelSurface&) = delete;
     SdlPixelSurface& operator=(const SdlPixelSurface&) = delete;
 
 private:
     SdlPixelSurface(std::shared_ptr<ClockWindow> window, SDL_Window* sdl_window);
-    void unlock();
 
     std::shared_ptr<ClockWindow> window_;
     SDL_Window* sdl_window_;
-    SDL_Surface* locked_ = nullptr;
+    SdlXrgbFrame frame_;
 };
 
 }  // namespace vantorell::renderer

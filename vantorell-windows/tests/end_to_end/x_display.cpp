@@ -14,14 +14,24 @@ namespace {
 
 int ignore_error(Display*, XErrorEvent*) { return 0; }
 
+// One channel of a pixel as 0 to 255, by the visual's mask for it (5 or 6 bits on a 16-bit
+// display, 8 on a 24-bit one).
+int channel(unsigned long value, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long most = mask >> shift;
+    return static_cast<int>(((value & mask) >> shift) * 255 / most);
+}
+
 }  // namespace
 
-std::optional<XDisplay> XDisplay::open() {
-    if (!std::getenv("DISPLAY")) return std::nullopt;
+std::optional<XDisplay> XDisplay::open(const char* name) {
+    if (!name && !std::getenv("DISPLAY")) return std::nullopt;
     // A server busy with the connections of a program that just ended may turn one away.
     Display* display = nullptr;
     for (int attempt = 0; attempt < 20 && !display; ++attempt) {
-        display = XOpenDisplay(nullptr);
+        display = XOpenDisplay(name);
         if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!display) return std::nullopt;
@@ -48,12 +58,13 @@ Screenshot XDisplay::screenshot() const {
                               static_cast<unsigned>(shot.height_), AllPlanes, ZPixmap);
     shot.pixels_.resize(static_cast<std::size_t>(shot.width_ * shot.height_));
     if (!image) return shot;
+    const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
     for (int y = 0; y < shot.height_; ++y) {
         for (int x = 0; x < shot.width_; ++x) {
             unsigned long value = XGetPixel(image, x, y);
             shot.pixels_[static_cast<std::size_t>(y * shot.width_ + x)] =
-                Pixel{static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                      static_cast<int>(value & 0xFF)};
+                Pixel{channel(value, visual->red_mask), channel(value, visual->green_mask),
+                      channel(value, visual->blue_mask)};
         }
     }
     XDestroyImage(image);

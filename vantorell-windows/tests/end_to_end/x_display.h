@@ -33,8 +33,8 @@ private:
 
 class XDisplay {
 public:
-    // Nothing without a display.
-    static std::optional<XDisplay> open();
+    // The display DISPLAY names, or the one named; nothing without it.
+    static std::optional<XDisplay> open(const char* name = nullptr);
     XDisplay(XDisplay&& other) noexcept;
     XDisplay& operator=(XDisplay&&) = delete;
     ~XDisplay();
