@@ -141,8 +141,9 @@ Result<std::string> remove_elements(std::string_view svg, std::span<const std::s
     if (!document.ok()) return make_error(fmt::format("Failed to parse SVG: {}", document.error()));
     if (ids.empty()) return std::string(svg);
     const IdSet wanted(ids.begin(), ids.end());
+    // The document element stays whatever its id: without it no SVG is left to parse.
     auto cut = cut_elements(svg, *document, [&](const xml::Document& doc, xml::NodeId node) {
-        return has_id(doc, node, wanted);
+        return node != doc.root_element() && has_id(doc, node, wanted);
     });
     if (!cut.ok()) return make_error(fmt::format("Failed to parse SVG: {}", cut.error()));
     return cut;

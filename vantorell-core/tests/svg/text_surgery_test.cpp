@@ -85,6 +85,12 @@ TEST(RemoveElements, CutsEachElementWithItsContent) {
         ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
         EXPECT_EQ(*result, face(c.expected)) << c.name;
     }
+    // The document element stays when it is listed: a drawing hidden as a whole must still
+    // parse, or the workers that draw it cannot go on.
+    const auto rooted = remove_elements("<svg id='face'><rect id='a'/><rect/></svg>",
+                                        std::vector<std::string>{"face", "a"});
+    ASSERT_TRUE(rooted.ok()) << rooted.error();
+    EXPECT_EQ(*rooted, "<svg id='face'><rect/></svg>");
 }
 
 TEST(RemoveElements, RefusesTextThatDoesNotParse) {
