@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "assets/brimcove_svg.h"
+#include "svg/render_tree.h"
 
 namespace vantorell {
 
@@ -35,6 +36,11 @@ MetadataCheck face_drawing_check(std::string_view svg) {
         if (!checked.ok()) {
             return make_error(fmt::format("Failed to load SVG: {}", checked.error()));
         }
+        // Every worker parses the face again and cannot go on without it: a face the SVG
+        // library cannot read (no size it can give, no <svg> root) is refused here, once the
+        // trial has shown that parsing it cannot end the process.
+        auto parsed = svg::parse_svg_without_fonts(svg);
+        if (!parsed.ok()) return make_error(fmt::format("Failed to load SVG: {}", parsed.error()));
         return {};
     };
 }

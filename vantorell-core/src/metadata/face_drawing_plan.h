@@ -15,9 +15,10 @@ namespace vantorell {
 // whole drawing and add nothing.
 svg::FaceDrawingPlan face_drawing_plan(const ClockMetadata& metadata);
 
-// The check for parse_metadata that draws `svg` by the metadata's plan in a child process;
-// a failure reads "Failed to load SVG: {}" with the check's text. `svg` must outlive it.
-// The built-in face gets no check (an empty function).
+// The check for parse_metadata that draws `svg` by the metadata's plan in a child process,
+// then parses it with the SVG library (without fonts) in the process; a failure reads
+// "Failed to load SVG: {}" with the check's or the library's text ("SVG has an invalid
+// size"). `svg` must outlive it. The built-in face gets no check (an empty function).
 //   parse_metadata(svg, settings, face_drawing_check(svg))
 MetadataCheck face_drawing_check(std::string_view svg);
 

@@ -141,8 +141,13 @@ Result<std::string> remove_elements(std::string_view svg, std::span<const std::s
     if (!document.ok()) return make_error(fmt::format("Failed to parse SVG: {}", document.error()));
     if (ids.empty()) return std::string(svg);
     const IdSet wanted(ids.begin(), ids.end());
+    // A listed document element keeps its own tags and loses everything inside it: the
+    // drawing is then empty but still an SVG of its size, which the workers can draw.
+    const xml::NodeId root = document->root_element();
+    const bool root_cut = has_id(*document, root, wanted);
     auto cut = cut_elements(svg, *document, [&](const xml::Document& doc, xml::NodeId node) {
-        return has_id(doc, node, wanted);
+        if (node == doc.root_element()) return false;
+        return has_id(doc, node, wanted) || (root_cut && doc.node(node).parent == root);
     });
     if (!cut.ok()) return make_error(fmt::format("Failed to parse SVG: {}", cut.error()));
     return cut;

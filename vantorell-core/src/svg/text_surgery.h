@@ -19,8 +19,9 @@ namespace vantorell::svg {
 // (also when the svg does not parse). new_text is inserted as it is: pass digits only.
 std::string replace_text(std::string_view svg, std::string_view id, std::string_view new_text);
 
-// The svg without the elements that carry any of the ids (with all their content).
-// Fails with "Failed to parse SVG: {}".
+// The svg without the elements that carry any of the ids (with all their content); a
+// listed document element keeps its tags and loses its content. Fails with
+// "Failed to parse SVG: {}".
 Result<std::string> remove_elements(std::string_view svg, std::span<const std::string> ids);
 
 // Picks the elements to cut.

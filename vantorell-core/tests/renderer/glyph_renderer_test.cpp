@@ -188,6 +188,41 @@ TEST_F(GlyphTest, OneSetPerPrefixAndPass) {
     EXPECT_NE(third.glyph_set(), first.glyph_set());
 }
 
+TEST_F(GlyphTest, TheSetsCentreSpansTheHighestInkTopAndTheLowestInkBottom) {
+    struct Ink {
+        int top;
+        int height;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Ink> glyphs;  // dg_0, dg_1, ...: drawing units, at scale 1
+        float center_y;
+    };
+    const Case cases[] = {
+        {"one glyph", {{10, 20}}, 20.0f},
+        {"the top from one glyph, the bottom from the other", {{10, 20}, {20, 40}}, 35.0f},
+        {"both ends from glyphs in the middle", {{30, 10}, {5, 30}, {25, 45}, {32, 2}}, 37.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string svg = testing::svg_open(100, 100);
+        for (std::size_t i = 0; i < c.glyphs.size(); ++i) {
+            svg += fmt::format("<g id='dg_{}'><rect x='{}' y='{}' width='8' height='{}'/></g>", i,
+                               10 * i, c.glyphs[i].top, c.glyphs[i].height);
+        }
+        const FacePass pass = face(svg + "</svg>", 100, 100);
+        const auto set = build_glyph_set(*context(pass), "dg");
+        ASSERT_TRUE(set.ok()) << set.error();
+        EXPECT_EQ(set->center_y, c.center_y);
+        // Every glyph keeps that centre on the marker's y of 50.
+        const std::vector<GlyphRect> rects = layout_glyph_rects(*set, {50.0f, 50.0f});
+        ASSERT_EQ(rects.size(), c.glyphs.size());
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_EQ(rects[i].y, std::lround(50.0f - c.center_y + c.glyphs[i].top)) << i;
+        }
+    }
+}
+
 TEST_F(GlyphTest, AMissingFirstGlyphFailsAndIsNotCached) {
     const FacePass pass = face(glyph_face(false), 100, 100);
     const auto ctx = context(pass);

@@ -13,6 +13,7 @@
 #include "renderer/offscreen_surface.h"
 #include "renderer/svg/loading_indicator.h"
 #include "renderer/svg/pipelines.h"
+#include "svg/rasterize.h"
 #include "svg/render_tree.h"
 
 namespace vantorell::renderer {
@@ -185,6 +186,44 @@ TEST_F(LoadingIndicatorTest, AFirstFrameThatFailsLeavesNoLastFrame) {
     EXPECT_EQ(indicator.last_frame(), std::nullopt);
     EXPECT_EQ(indicator.next_deadline(), clock_->now() + 16ms);
     EXPECT_EQ(surface_->present_count(), 0u);
+}
+
+TEST_F(LoadingIndicatorTest, ALastingRasterFailureIsLoggedOnceARun) {
+    bool failing = true;
+    int attempts = 0;
+    LoadingIndicator indicator(
+        SIDE, SIDE, gpu().device, gpu().queue, surface_, pipelines_, clock_,
+        [&](std::string_view svg, std::uint32_t width, std::uint32_t height) -> Result<Pixmap> {
+            ++attempts;
+            if (failing) return make_error("Failed to create pixmap");
+            return svg::rasterize_svg(svg, width, height);
+        });
+    struct Frame {
+        std::chrono::milliseconds at;  // since the start; the rings turn from 300 ms on
+        bool fails;
+        std::size_t presented;  // frames presented so far
+        std::size_t errors;     // error lines so far
+    };
+    const Frame frames[] = {
+        {0ms, true, 0, 1},      {16ms, true, 0, 1},    {32ms, true, 0, 1},
+        {48ms, false, 1, 1},    // a presented frame ends the run
+        {1400ms, true, 1, 2},   {1416ms, true, 1, 2},  {1432ms, false, 2, 2},
+        {1448ms, true, 2, 3},
+    };
+    const auto start = clock_->now();
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.at.count());
+        clock_->set(start + frame.at);
+        failing = frame.fails;
+        const int attempted = attempts;
+        indicator.draw_frame();
+        EXPECT_EQ(attempts, attempted + 1);  // every due frame tries again
+        EXPECT_EQ(surface_->present_count(), frame.presented);
+        EXPECT_EQ(gpu_errors().size(), frame.errors);
+    }
+    EXPECT_EQ(take_gpu_errors(),
+              std::vector<std::string>(3, "vantorell_core::renderer::svg::loading: Loading "
+                                          "indicator not drawn: Failed to create pixmap"));
 }
 
 TEST_F(LoadingIndicatorTest, DrawsTheRingsCentredOnTheDarkGround) {

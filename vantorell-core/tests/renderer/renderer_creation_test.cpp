@@ -21,6 +21,7 @@
 #include "renderer/svg/face_text.h"
 #include "renderer/svg/pending_svg_renderer.h"
 #include "renderer/svg/renderer_services.h"
+#include "renderer/svg/setup_svg_renderer.h"
 #include "renderer/svg/svg_clock_renderer.h"
 
 namespace vantorell::renderer {
@@ -128,6 +129,57 @@ TEST(RendererCreationTest, Utf8Errors) {
             ASSERT_TRUE(error) << reason;
             EXPECT_EQ(*error, reason);
         }
+    }
+}
+
+TEST(RendererCreationTest, AFaceTheSvgLibraryCannotSizeIsRefusedBeforeTheGpu) {
+    const std::string sized_wrongly = "Failed to load SVG: SVG has an invalid size";
+    const auto face = [](const std::string& root_attributes, const std::string& parts = "") {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root_attributes +
+               "><metadata><vantorell>" + parts +
+               "</vantorell></metadata><g id=\"hand\"><rect width=\"10\" height=\"10\"/></g>"
+               "<circle id=\"dot\" cx=\"5\" cy=\"5\" r=\"1\"/></svg>";
+    };
+    struct Case {
+        const char* label;
+        std::string svg;
+        std::string error;  // empty: the face loads
+    };
+    const Case cases[] = {
+        {"zero by zero", face(R"(width="0" height="0")"), sized_wrongly},
+        {"zero wide", face(R"(width="0" height="100")"), sized_wrongly},
+        {"zero over a viewBox", face(R"(width="0" height="0" viewBox="0 0 100 100")"),
+         sized_wrongly},
+        {"0% of the viewBox", face(R"(width="0%" viewBox="0 0 100 100")"), sized_wrongly},
+        {"an empty viewBox alone", face(R"(viewBox="0 0 0 0")"), sized_wrongly},
+        // Refused before its marker is measured, with the same words.
+        {"zero with a pivot marker",
+         face(R"(width="0" height="0")", R"(<rotate id="hand" value="0" pivot="dot"/>)"),
+         sized_wrongly},
+        {"no <svg> root",
+         R"(<html xmlns="http://www.w3.org/1999/xhtml"><metadata><vantorell/></metadata></html>)",
+         "Failed to load SVG: XML does not have <svg> root"},
+        // The library gives these a size: they load as they always did.
+        {"no size and no viewBox", face(""), ""},
+        {"negative sides", face(R"(width="-10" height="-10")"), ""},
+        {"percentages", face(R"(width="50%" height="50%")"), ""},
+        {"an empty viewBox under a size", face(R"(width="100" height="100" viewBox="0 0 0 0")"),
+         ""},
+        {"a tiny size", face(R"(width="1e-30" height="1e-30")"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto look = first_look(c.svg, SettingsMap{}, ClockTime{});
+        if (c.error.empty()) {
+            EXPECT_TRUE(look.ok()) << look.error().text();
+            continue;
+        }
+        if (look.ok()) {
+            ADD_FAILURE() << "loaded";
+            continue;
+        }
+        EXPECT_EQ(look.error().kind, CreateError::Kind::Fatal);
+        EXPECT_EQ(look.error().text(), c.error);
     }
 }
 

@@ -4,15 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "element_fixture.h"
 #include "log/capture.h"
 #include "renderer/svg/element/badge_renderer.h"
 #include "renderer/svg/element/digit_renderer.h"
+#include "renderer/svg/element/glyph_renderer.h"
 #include "renderer/svg/element/hand_renderer.h"
 #include "renderer/svg/element/sprite_renderer.h"
 #include "renderer/svg/startup_preparation.h"
@@ -76,6 +80,33 @@ TEST(PreviewSide, IsAThirdOfTheBoxAndAtLeastOne) {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {{720, 240}, {540, 180}, {8, 2}, {6, 2},
                                                              {5, 1},     {1, 1},     {0, 1}};
     for (const auto& [side, preview] : cases) EXPECT_EQ(preview_side(side), preview) << side;
+}
+
+TEST(CreateElementRenderer, EachTransformGetsItsOwnKind) {
+    const auto zero = [] { return ValueExpression::create("0", {}).value(); };
+    struct Case {
+        const char* label;
+        std::function<ClockElement()> element;
+        std::type_index kind;
+    };
+    const Case cases[] = {
+        {"rotate", [&] { return testing::rotate_element("hand", zero()); },
+         typeid(HandRenderer)},
+        {"text", [&] { return testing::text_element("d", zero()); }, typeid(DigitRenderer)},
+        {"sprite", [&] { return testing::sprite_element("spr", zero()); },
+         typeid(SpriteRenderer)},
+        {"sprite with glyphs",
+         [&] {
+             return testing::sprite_element("h1", zero(),
+                                            GlyphPlacement{"dg", "marker", DrawingPoint{50, 50}, {}});
+         },
+         typeid(GlyphRenderer)},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<ElementRenderer> renderer = create_element_renderer(c.element());
+        ASSERT_NE(renderer, nullptr) << c.label;
+        EXPECT_EQ(std::type_index(typeid(*renderer)), c.kind) << c.label;
+    }
 }
 
 TEST_F(StartupPreparationTest, PreparesEveryPartWithThePreviewOfTheClockBox) {

@@ -85,6 +85,12 @@ TEST(RemoveElements, CutsEachElementWithItsContent) {
         ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
         EXPECT_EQ(*result, face(c.expected)) << c.name;
     }
+    // A listed document element keeps its tags and loses its content: a drawing hidden as
+    // a whole is empty but must still parse, or the workers that draw it cannot go on.
+    const auto rooted = remove_elements("<svg id='face'> <g><rect/></g> <rect id='a'/>x</svg>",
+                                        std::vector<std::string>{"face", "a"});
+    ASSERT_TRUE(rooted.ok()) << rooted.error();
+    EXPECT_EQ(*rooted, "<svg id='face'>  x</svg>");
 }
 
 TEST(RemoveElements, RefusesTextThatDoesNotParse) {

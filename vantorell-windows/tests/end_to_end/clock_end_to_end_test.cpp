@@ -224,6 +224,9 @@ TEST_F(Clock, WithoutAGpuTheMessageScreenShows) {
 TEST_F(Clock, ClockFilesThatCannotBeShown) {
     std::ofstream(root_ / "broken.svg") << "<svg><g></svg>";
     std::filesystem::create_directory(root_ / "folder.svg");
+    std::ofstream(root_ / "zero.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='0'><rect width='9' "
+           "height='9'/></svg>";
     struct Case {
         std::string file;
         std::string in_log;
@@ -233,6 +236,9 @@ TEST_F(Clock, ClockFilesThatCannotBeShown) {
         {(root_ / "broken.svg").string(), "Renderer creation failed: "},
         {(root_ / "folder.svg").string(), "Renderer creation failed: "},
         {(root_ / "any.swf").string(), "Renderer creation failed: "},
+        // Refused before the start-up worker would fail to size it.
+        {(root_ / "zero.svg").string(),
+         "Renderer creation failed: Failed to load SVG: SVG has an invalid size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -88,7 +88,8 @@ std::string loading_svg_at(float degrees) {
 LoadingIndicator::LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device,
                                    gpu::Queue queue, std::shared_ptr<RenderSurface> surface,
                                    std::shared_ptr<const ClockPipelines> pipelines,
-                                   std::shared_ptr<const MonotonicClock> clock)
+                                   std::shared_ptr<const MonotonicClock> clock,
+                                   Rasterize rasterize)
     : width_(width),
       height_(height),
       device_(std::move(device)),
@@ -96,6 +97,7 @@ LoadingIndicator::LoadingIndicator(std::uint32_t width, std::uint32_t height, gp
       surface_(std::move(surface)),
       pipelines_(std::move(pipelines)),
       clock_(clock ? std::move(clock) : make_steady_clock()),
+      rasterize_(rasterize ? std::move(rasterize) : Rasterize(svg::rasterize_svg)),
       start_(clock_->now()) {}
 
 std::optional<LoadingIndicator::Instant> LoadingIndicator::next_deadline() const {
@@ -119,10 +121,12 @@ void LoadingIndicator::draw_frame() {
     // The rings stand still for the first 0.3 s, most of a start-up: a text drawn and
     // uploaded before is drawn from the same texture again.
     if (!drawn_ || svg != drawn_->svg) {
-        auto pixmap = svg::rasterize_svg(svg, width_, height_);
+        auto pixmap = rasterize_(svg, width_, height_);
         if (!pixmap.ok()) {
             // Only an image the machine cannot hold gets here; try again at the next deadline.
-            log::error(TARGET, "Loading indicator not drawn: {}", pixmap.error());
+            // Such a failure lasts: one line for the run, not one every 16 ms.
+            if (!failing_) log::error(TARGET, "Loading indicator not drawn: {}", pixmap.error());
+            failing_ = true;
             last_failed_ = now;
             return;
         }
@@ -160,6 +164,7 @@ void LoadingIndicator::draw_frame() {
     surface_->present();
 
     log::debug(TARGET, "Loading indicator frame presented");
+    failing_ = false;
     last_frame_ = clock_->now();
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "renderer/svg/pipelines.h"
 #include "renderer/svg/texture_binding.h"
 #include "renderer/webgpu/handle.h"
+#include "result.h"
+#include "svg/pixmap.h"
 
 namespace vantorell {
 class MonotonicClock;
@@ -39,15 +42,21 @@ std::string loading_svg_at(float degrees);
 class LoadingIndicator {
 public:
     using Instant = std::chrono::steady_clock::time_point;
+    // Draws the indicator's SVG fitted into width x height (svg::rasterize_svg).
+    using Rasterize =
+        std::function<Result<Pixmap>(std::string_view text, std::uint32_t width,
+                                     std::uint32_t height)>;
 
-    // Starts the animation now; no frame has been presented yet.
+    // Starts the animation now; no frame has been presented yet. Without `rasterize` the
+    // frames are drawn by svg::rasterize_svg.
     LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device,
                      gpu::Queue queue, std::shared_ptr<RenderSurface> surface,
                      std::shared_ptr<const ClockPipelines> pipelines,
-                     std::shared_ptr<const MonotonicClock> clock);
+                     std::shared_ptr<const MonotonicClock> clock, Rasterize rasterize = {});
 
     // Draws and presents at most one frame every FRAME_INTERVAL. A texture that cannot be
-    // acquired skips the frame silently.
+    // acquired skips the frame silently; a frame that cannot be rasterised is logged as an
+    // error at the first failure of a run, and a presented frame ends the run.
     void draw_frame();
 
     // When the last frame was presented; none before the first.
@@ -71,7 +80,10 @@ private:
     std::shared_ptr<RenderSurface> surface_;
     std::shared_ptr<const ClockPipelines> pipelines_;
     std::shared_ptr<const MonotonicClock> clock_;
+    Rasterize rasterize_;
     Instant start_;
+    // Rasterising has failed since the last presented frame.
+    bool failing_ = false;
     // The last picture uploaded, with the text it was drawn from.
     struct Drawn {
         std::string svg;
