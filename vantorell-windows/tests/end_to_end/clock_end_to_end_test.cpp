@@ -8,15 +8,14 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "face_probe.h"
 #include "program_run.h"
 #include "x_display.h"
 
@@ -85,26 +84,6 @@ protected:
     std::filesystem::path root_;
     std::unique_ptr<ProgramRun> run_;
 };
-
-
-// Where a point of the face lands on the 1280 x 800 screen: the dial's centre is the
-// screen's, and the 360-unit face fills the clock box of 90 % of the shorter side.
-struct Polar {
-    double degrees;  // clockwise from 12 o'clock
-    double units;    // from the centre, in the face's units
-};
-
-Pixel at(const Screenshot& shot, Polar point, double size_percent = 90) {
-    double scale = std::round(shot.height() * size_percent / 100.0) / 360.0;
-    double radians = point.degrees * std::numbers::pi / 180.0;
-    double distance = point.units * scale;
-    int x = static_cast<int>(std::lround(shot.width() / 2.0 + distance * std::sin(radians)));
-    int y = static_cast<int>(std::lround(shot.height() / 2.0 - distance * std::cos(radians)));
-    return shot.at(x, y);
-}
-
-bool reddish(Pixel p) { return p.r > 150 && p.g < 120 && p.b < 120; }
-bool dark(Pixel p) { return p.r < 60 && p.g < 60 && p.b < 60; }
 
 TEST_F(Clock, BuiltInFaceShowsThePinnedTimeWithTheCursorHidden) {
     // 10:08:30: the hour hand at 304 degrees, the minute hand at 51.

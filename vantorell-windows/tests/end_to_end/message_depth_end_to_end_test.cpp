@@ -9,12 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "program_run.h"
 #include "x_display.h"
-#include "xvfb_server.h"
+#include "x_server.h"
 
 namespace vantorell::end_to_end {
 namespace {
@@ -41,7 +42,7 @@ int count(const Screenshot& shot, int top, int bottom, Test test) {
 class MessageScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!server_.display()) GTEST_SKIP() << "Xvfb cannot start";
+        if (!server_) GTEST_SKIP() << "Xvfb cannot start";
         std::string pattern =
             (std::filesystem::temp_directory_path() / "vantorell-message-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -58,15 +59,15 @@ protected:
         return read_file(log_path()) + "\nstandard error:\n" + read_file(root_ / "stderr");
     }
 
-    XvfbServer server_{"800x600x16"};
+    std::unique_ptr<XServer> server_ = XServer::start("800x600x16");
     std::filesystem::path root_;
 };
 
 TEST_F(MessageScreen, ShowsOnASixteenBitDisplay) {
-    auto display = XDisplay::open(server_.display()->c_str());
+    auto display = XDisplay::open(server_->display().c_str());
     ASSERT_TRUE(display.has_value());
     // No Vulkan driver: the message screen instead of the clock.
-    ProgramRun run({"/s"}, {{"DISPLAY", *server_.display()},
+    ProgramRun run({"/s"}, {{"DISPLAY", server_->display()},
                             {"XDG_CONFIG_HOME", (root_ / "config").string()},
                             {"VANTORELL_LOG_FILE", log_path().string()},
                             {"VANTORELL_LOG", "warn,vantorell_core::view=info"},

@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
+#include <stdlib.h>
 
-#include "xvfb_server.h"
+#include <memory>
+
+#include "x_server.h"
 
 namespace vantorell::end_to_end {
 namespace {
@@ -14,14 +15,14 @@ namespace {
 class PrivateDisplay : public ::testing::Environment {
 public:
     void SetUp() override {
-        server_.emplace("1280x800x24");
-        // Without one, the tests use the display they were given, if any.
-        if (server_->display()) ::setenv("DISPLAY", server_->display()->c_str(), 1);
+        server_ = XServer::start();
+        // Without one the tests use the display they were given, if any.
+        if (server_) ::setenv("DISPLAY", server_->display().c_str(), 1);
     }
     void TearDown() override { server_.reset(); }
 
 private:
-    std::optional<XvfbServer> server_;
+    std::unique_ptr<XServer> server_;
 };
 
 [[maybe_unused]] ::testing::Environment* const kDisplay =

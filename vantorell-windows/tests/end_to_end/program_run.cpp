@@ -47,12 +47,24 @@ ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const EnvChang
     }
     std::vector<std::string> env_texts;
     for (const auto& [name, value] : variables) env_texts.push_back(name + "=" + value);
+    std::vector<std::string> argv_texts = {VANTORELL_PROGRAM};
+    argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
+    spawn(std::move(argv_texts), std::move(env_texts), stderr_path);
+}
+
+ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+                       std::vector<std::string> environment,
+                       const std::filesystem::path& stderr_path) {
+    std::vector<std::string> argv_texts = {program};
+    argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
+    spawn(std::move(argv_texts), std::move(environment), stderr_path);
+}
+
+void ProgramRun::spawn(std::vector<std::string> argv_texts, std::vector<std::string> env_texts,
+                       const std::filesystem::path& stderr_path) {
     std::vector<char*> envp;
     for (std::string& text : env_texts) envp.push_back(text.data());
     envp.push_back(nullptr);
-
-    std::vector<std::string> argv_texts = {VANTORELL_PROGRAM};
-    argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& text : argv_texts) argv.push_back(text.data());
     argv.push_back(nullptr);
@@ -62,7 +74,7 @@ ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const EnvChang
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error(std::string("cannot start: ") + std::strerror(error));
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));

@@ -1,8 +1,8 @@
 #pragma once
 
-// The real program as a child process for end-to-end tests: its own configuration folder,
-// its log in a file, standard error kept, waits that end on the event they wait for (the
-// child's exit, a log line, a window being mapped) or at a deadline.
+// The real program (or a host that runs it) as a child process for end-to-end tests: its
+// own configuration folder, its log in a file, standard error kept, waits that end on the
+// event they wait for (the child's exit, a log line, a window being mapped) or at a deadline.
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +21,10 @@ public:
     // env (nothing: the variable is removed). Standard error goes to stderr_path.
     ProgramRun(const std::vector<std::string>& arguments, const EnvChanges& env,
                const std::filesystem::path& stderr_path);
+    // Starts another program (looked up on PATH when the name has no "/") with exactly
+    // this environment, "NAME=value" each.
+    ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+               std::vector<std::string> environment, const std::filesystem::path& stderr_path);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -36,6 +40,9 @@ public:
                        std::chrono::milliseconds timeout) const;
 
 private:
+    void spawn(std::vector<std::string> argv_texts, std::vector<std::string> env_texts,
+               const std::filesystem::path& stderr_path);
+
     int pid_ = -1;
     int pidfd_ = -1;
     std::optional<int> status_;

@@ -85,31 +85,14 @@ void XDisplay::destroy(Window window) {
     XSync(display_, False);
 }
 
-std::optional<Window> XDisplay::wait_for_mapped_child(Window window,
-                                                      std::chrono::milliseconds timeout) {
-    XSelectInput(display_, window, SubstructureNotifyMask);
+bool XDisplay::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     XSync(display_, False);
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        std::optional<Window> mapped;
-        if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !mapped; ++i) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(display_, children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
-                    mapped = children[i];
-            }
-            if (children) XFree(children);
-        }
-        if (mapped) return mapped;
+    while (!done()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
-        // Sleep until the next structure change below the window.
+        if (left.count() <= 0) return false;
+        // Sleep until the connection gets the next event.
         pollfd entry{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0};
         if (XPending(display_) == 0) ::poll(&entry, 1, static_cast<int>(left.count()));
         while (XPending(display_) > 0) {
@@ -117,6 +100,53 @@ std::optional<Window> XDisplay::wait_for_mapped_child(Window window,
             XNextEvent(display_, &event);
         }
     }
+    return true;
+}
+
+std::optional<Window> XDisplay::wait_for_mapped_child(Window window,
+                                                      std::chrono::milliseconds timeout) {
+    XSelectInput(display_, window, SubstructureNotifyMask);
+    std::optional<Window> mapped;
+    wait_until(
+        [&] {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+                for (unsigned i = 0; i < count && !mapped; ++i) {
+                    XWindowAttributes attributes{};
+                    if (XGetWindowAttributes(display_, children[i], &attributes) &&
+                        attributes.map_state == IsViewable)
+                        mapped = children[i];
+                }
+                if (children) XFree(children);
+            }
+            return mapped.has_value();
+        },
+        timeout);
+    return mapped;
+}
+
+bool XDisplay::wait_for_root_property(const char* name, std::chrono::milliseconds timeout) {
+    Window root = DefaultRootWindow(display_);
+    XSelectInput(display_, root, PropertyChangeMask);
+    Atom property = XInternAtom(display_, name, False);
+    return wait_until(
+        [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            bool present = XGetWindowProperty(display_, root, property, 0, 0, False,
+                                              AnyPropertyType, &type, &format, &items, &after,
+                                              &data) == Success &&
+                           type != None;
+            if (data) XFree(data);
+            return present;
+        },
+        timeout);
 }
 
 std::optional<std::pair<int, int>> XDisplay::size_of(Window window) const {

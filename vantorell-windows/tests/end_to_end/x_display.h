@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,7 +34,7 @@ private:
 
 class XDisplay {
 public:
-    // The display DISPLAY names, or the one named; nothing without it.
+    // The display named (DISPLAY's when none); nothing without one.
     static std::optional<XDisplay> open(const char* name = nullptr);
     XDisplay(XDisplay&& other) noexcept;
     XDisplay& operator=(XDisplay&&) = delete;
@@ -49,11 +50,17 @@ public:
     // The first child of window that is mapped, waiting for it until the deadline.
     std::optional<Window> wait_for_mapped_child(Window window, std::chrono::milliseconds timeout);
     std::optional<std::pair<int, int>> size_of(Window window) const;
+    // Waits until the root window has this property, set by a client such as a
+    // screensaver daemon once it is ready.
+    bool wait_for_root_property(const char* name, std::chrono::milliseconds timeout);
     // Whether the cursor that the pointer shows now is fully transparent.
     bool cursor_is_hidden() const;
 
 private:
     explicit XDisplay(Display* display) : display_(display) {}
+    // Asks done() again after each event the connection gets, until it holds or the
+    // deadline passes.
+    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
     Display* display_;
 };
 

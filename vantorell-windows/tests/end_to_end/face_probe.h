@@ -1,0 +1,21 @@
+#pragma once
+
+// Where a point of the built-in face lands on the screen, and the colours found there.
+
+#include "x_display.h"
+
+namespace vantorell::end_to_end {
+
+// The dial's centre is the screen's, and the 360-unit face fills the clock box of
+// size_percent of the shorter side.
+struct Polar {
+    double degrees;  // clockwise from 12 o'clock
+    double units;    // from the centre, in the face's units
+};
+
+Pixel at(const Screenshot& shot, Polar point, double size_percent = 90);
+
+bool reddish(Pixel p);
+bool dark(Pixel p);
+
+}  // namespace vantorell::end_to_end
