@@ -1,6 +1,7 @@
 #include "x_display.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
@@ -30,10 +31,15 @@ std::optional<XDisplay> XDisplay::open() {
 }
 
 XDisplay::XDisplay(XDisplay&& other) noexcept
-    : display_(std::exchange(other.display_, nullptr)) {}
+    : display_(std::exchange(other.display_, nullptr)),
+      damage_(std::exchange(other.damage_, 0)),
+      damage_event_base_(other.damage_event_base_),
+      drawn_(other.drawn_) {}
 
 XDisplay::~XDisplay() {
-    if (display_) XCloseDisplay(display_);
+    if (!display_) return;
+    if (damage_) XDamageDestroy(display_, damage_);
+    XCloseDisplay(display_);
 }
 
 int XDisplay::width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
@@ -74,38 +80,88 @@ void XDisplay::destroy(Window window) {
     XSync(display_, False);
 }
 
-std::optional<Window> XDisplay::wait_for_mapped_child(Window window,
-                                                      std::chrono::milliseconds timeout) {
-    XSelectInput(display_, window, SubstructureNotifyMask);
+void XDisplay::watch_drawing() {
+    if (damage_) return;
+    int error_base = 0;
+    if (!XDamageQueryExtension(display_, &damage_event_base_, &error_base)) return;
+    // The root's record holds the drawing in every window on the screen.
+    damage_ = XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportNonEmpty);
+    XSync(display_, False);
+}
+
+bool XDisplay::wait_for_drawing(std::chrono::steady_clock::time_point deadline) {
+    while (!drawn_) {
+        if (!damage_ || !take_events(deadline)) return false;
+    }
+    drawn_ = false;
+    return true;
+}
+
+bool XDisplay::take_events(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd entry{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0};
+    if (XPending(display_) == 0 && ::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+        return false;
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (damage_ && event.type == damage_event_base_ + XDamageNotify) {
+            // Emptied, so that the next drawing is reported again.
+            XDamageSubtract(display_, damage_, None, None);
+            drawn_ = true;
+        }
+    }
+    return true;
+}
+
+std::optional<Window> XDisplay::wait_for_child(
+    Window parent, const std::function<bool(Window, const XWindowAttributes&)>& test,
+    std::chrono::milliseconds timeout) {
+    XSelectInput(display_, parent, SubstructureNotifyMask);
     XSync(display_, False);
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         Window root = 0;
-        Window parent = 0;
+        Window parent_of_parent = 0;
         Window* children = nullptr;
         unsigned count = 0;
-        std::optional<Window> mapped;
-        if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !mapped; ++i) {
+        std::optional<Window> found;
+        if (XQueryTree(display_, parent, &root, &parent_of_parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
                 XWindowAttributes attributes{};
                 if (XGetWindowAttributes(display_, children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
-                    mapped = children[i];
+                    attributes.map_state == IsViewable && test(children[i], attributes))
+                    found = children[i];
             }
             if (children) XFree(children);
         }
-        if (mapped) return mapped;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
-        // Sleep until the next structure change below the window.
-        pollfd entry{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0};
-        if (XPending(display_) == 0) ::poll(&entry, 1, static_cast<int>(left.count()));
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-        }
+        if (found) return found;
+        // Sleep until the next structure change below the parent.
+        if (!take_events(deadline)) return std::nullopt;
     }
+}
+
+std::optional<Window> XDisplay::wait_for_mapped_child(Window window,
+                                                      std::chrono::milliseconds timeout) {
+    return wait_for_child(
+        window, [](Window, const XWindowAttributes&) { return true; }, timeout);
+}
+
+std::optional<Area> XDisplay::wait_for_window(const std::string& title,
+                                              std::chrono::milliseconds timeout) {
+    std::optional<Area> area;
+    auto titled = [&](Window window, const XWindowAttributes& attributes) {
+        char* name = nullptr;
+        if (!XFetchName(display_, window, &name) || !name) return false;
+        const bool same = title == name;
+        XFree(name);
+        if (same) area = Area{attributes.x, attributes.y, attributes.width, attributes.height};
+        return same;
+    };
+    if (!wait_for_child(DefaultRootWindow(display_), titled, timeout)) return std::nullopt;
+    return area;
 }
 
 std::optional<std::pair<int, int>> XDisplay::size_of(Window window) const {
