@@ -52,6 +52,11 @@ std::string display_name() {
 Result<void> init_toolkit() {
     // The chooser's custom colours must never reach the user's settings store.
     g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+    // Nothing here draws with GL. With GL the toolkit puts its windows on a visual of its
+    // own, each with a private colormap, and the screen then shows a box over the dialog
+    // black wherever it is composed through the colormaps (xwd, capture tools). Without it
+    // the windows keep the screen's default visual. A user's own choice stays.
+    g_setenv("GDK_GL", "disable", FALSE);
     // Number and colour texts are read by our own parsers; keep the process locale as it is.
     // (The toolkit allows this only before its first initialisation.)
     static const bool locale_kept = (gtk_disable_setlocale(), true);

@@ -5,14 +5,17 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "program_run.h"
+#include "x_display.h"
 
 namespace vantorell::end_to_end {
 namespace {
@@ -63,10 +66,20 @@ protected:
     static bool x_tool(const std::string& command) {
         return std::system(("timeout 20 " + command + " >/dev/null 2>&1").c_str()) == 0;
     }
-    // Presses a key in the settings dialog of this run (other tests may show theirs).
+    // Focuses the settings dialog of this run once it is on the screen, then runs xdotool
+    // commands (keys, typing) in it. The toolkit names the window and gives it the process
+    // id before it maps it, and a window that is not yet viewable cannot take the focus. The
+    // keys go to the focus by a call of their own: after the search they would be addressed
+    // to the window, and a key that closes the dialog would then have its release sent to a
+    // window that is gone.
+    bool send_to_dialog(const std::string& actions) const {
+        return x_tool("xdotool search --sync --onlyvisible --all --pid " +
+                      std::to_string(run_->pid()) +
+                      " --name '^Brimcove Settings$' windowfocus --sync") &&
+               x_tool("xdotool " + actions);
+    }
     bool press_in_dialog(const char* key) const {
-        return x_tool("xdotool search --sync --all --pid " + std::to_string(run_->pid()) +
-                      " --name 'Brimcove Settings' windowfocus --sync key " + key);
+        return send_to_dialog(std::string("key ") + key);
     }
 
     std::filesystem::path root_;
@@ -168,6 +181,66 @@ TEST_F(Program, EscapeInTheDialogSavesNothing) {
     ASSERT_TRUE(press_in_dialog("Escape"));
     EXPECT_EQ(run.wait(30s), 0);
     EXPECT_FALSE(std::filesystem::exists(key_file()));
+}
+
+// What the screen shows where a box stands, next to what it showed there before.
+struct BoxLook {
+    int area = 0;
+    int light = 0;    // pixels of a light background
+    int dark = 0;     // pixels of dark text
+    int changed = 0;  // pixels that differ from before
+
+    bool drawn() const {
+        return light >= area * 8 / 10 && dark >= 100 && changed >= area / 50;
+    }
+};
+
+int luminance(Pixel p) { return (p.r * 299 + p.g * 587 + p.b * 114) / 1000; }
+
+BoxLook look_at(const Screenshot& shot, const Screenshot& before, const Area& box) {
+    BoxLook look;
+    for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, shot.height()); ++y) {
+        for (int x = std::max(box.x, 0); x < std::min(box.x + box.width, shot.width()); ++x) {
+            const int now = luminance(shot.at(x, y));
+            ++look.area;
+            look.light += now > 200;
+            look.dark += now < 100;
+            look.changed += std::abs(now - luminance(before.at(x, y))) > 40;
+        }
+    }
+    return look;
+}
+
+std::ostream& operator<<(std::ostream& out, const BoxLook& look) {
+    return out << look.area << " pixels: " << look.light << " light, " << look.dark
+               << " dark, " << look.changed << " changed";
+}
+
+// A refused entry opens its message box on the screen at once: where the box stands, a light
+// box with dark text, neither black nor the dialog that was there before it.
+TEST_F(Program, RefusedEntryShowsItsMessageBoxOnTheScreen) {
+    if (!has_display()) GTEST_SKIP() << "no X display";
+    std::optional<XDisplay> display = XDisplay::open();
+    ASSERT_TRUE(display);
+    start({"/c"});
+    // From "Seconds" back to the background colour, whose text the input then selects; all
+    // of it above where the box will stand.
+    ASSERT_TRUE(send_to_dialog("key shift+Tab shift+Tab shift+Tab type blue-ish"));
+    const Screenshot before = display->screenshot();
+    display->watch_drawing();
+    ASSERT_TRUE(press_in_dialog("Return"));
+    const std::optional<Area> box = display->wait_for_window("Background color:", 30s);
+    ASSERT_TRUE(box);
+    // Looked at again after each drawing, until the box is drawn or the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    BoxLook look = look_at(display->screenshot(), before, *box);
+    while (!look.drawn() && display->wait_for_drawing(deadline))
+        look = look_at(display->screenshot(), before, *box);
+    EXPECT_TRUE(look.drawn()) << look;
+    // Capture tools that compose the screen through each window's colormap see it too.
+    const std::optional<Screenshot> captured = display->xwd_screenshot();
+    ASSERT_TRUE(captured);
+    EXPECT_TRUE(look_at(*captured, before, *box).drawn()) << look_at(*captured, before, *box);
 }
 
 }  // namespace

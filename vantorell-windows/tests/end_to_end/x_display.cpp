@@ -1,11 +1,15 @@
 #include "x_display.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -40,10 +44,15 @@ std::optional<XDisplay> XDisplay::open(const char* name) {
 }
 
 XDisplay::XDisplay(XDisplay&& other) noexcept
-    : display_(std::exchange(other.display_, nullptr)) {}
+    : display_(std::exchange(other.display_, nullptr)),
+      damage_(std::exchange(other.damage_, 0)),
+      damage_event_base_(other.damage_event_base_),
+      drawn_(other.drawn_) {}
 
 XDisplay::~XDisplay() {
-    if (display_) XCloseDisplay(display_);
+    if (!display_) return;
+    if (damage_) XDamageDestroy(display_, damage_);
+    XCloseDisplay(display_);
 }
 
 int XDisplay::width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
@@ -71,6 +80,53 @@ Screenshot XDisplay::screenshot() const {
     return shot;
 }
 
+std::optional<Screenshot> XDisplay::xwd_screenshot() const {
+    const std::string command = std::string("xwd -root -silent -display '") +
+                                DisplayString(display_) + "' | convert xwd:- ppm:-";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string ppm;
+    char chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        ppm.append(chunk, got);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    // "P6", width, height and the largest value (255), with "#" comments between them,
+    // then one white space and the RGB rows.
+    std::size_t at = 0;
+    auto next_field = [&]() -> std::string {
+        while (at < ppm.size()) {
+            if (ppm[at] == '#') {
+                at = ppm.find('\n', at);
+                if (at == std::string::npos) at = ppm.size();
+            } else if (std::isspace(static_cast<unsigned char>(ppm[at]))) {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        const std::size_t begin = at;
+        while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+        return ppm.substr(begin, at - begin);
+    };
+    const std::string magic = next_field();
+    const int width = std::atoi(next_field().c_str());
+    const int height = std::atoi(next_field().c_str());
+    const int most = std::atoi(next_field().c_str());
+    if (magic != "P6" || most != 255 || width <= 0 || height <= 0) return std::nullopt;
+    const std::size_t start = at + 1;
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (ppm.size() < start + count * 3) return std::nullopt;
+    Screenshot shot;
+    shot.width_ = width;
+    shot.height_ = height;
+    shot.pixels_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* rgb = reinterpret_cast<const unsigned char*>(ppm.data() + start + i * 3);
+        shot.pixels_[i] = Pixel{rgb[0], rgb[1], rgb[2]};
+    }
+    return shot;
+}
+
 Window XDisplay::create_host(int width, int height) {
     Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
                                         static_cast<unsigned>(width),
@@ -85,47 +141,97 @@ void XDisplay::destroy(Window window) {
     XSync(display_, False);
 }
 
-bool XDisplay::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+void XDisplay::watch_drawing() {
+    if (damage_) return;
+    int error_base = 0;
+    if (!XDamageQueryExtension(display_, &damage_event_base_, &error_base)) return;
+    // The root's record holds the drawing in every window on the screen.
+    damage_ = XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportNonEmpty);
     XSync(display_, False);
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        // Sleep until the connection gets the next event.
-        pollfd entry{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0};
-        if (XPending(display_) == 0) ::poll(&entry, 1, static_cast<int>(left.count()));
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
+}
+
+bool XDisplay::wait_for_drawing(std::chrono::steady_clock::time_point deadline) {
+    while (!drawn_) {
+        if (!damage_ || !take_events(deadline)) return false;
+    }
+    drawn_ = false;
+    return true;
+}
+
+bool XDisplay::take_events(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd entry{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0};
+    if (XPending(display_) == 0 && ::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+        return false;
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (damage_ && event.type == damage_event_base_ + XDamageNotify) {
+            // Emptied, so that the next drawing is reported again.
+            XDamageSubtract(display_, damage_, None, None);
+            drawn_ = true;
         }
     }
     return true;
 }
 
-std::optional<Window> XDisplay::wait_for_mapped_child(Window window,
-                                                      std::chrono::milliseconds timeout) {
-    XSelectInput(display_, window, SubstructureNotifyMask);
-    std::optional<Window> mapped;
+bool XDisplay::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    XSync(display_, False);
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (!take_events(deadline)) return false;
+    }
+    return true;
+}
+
+std::optional<Window> XDisplay::wait_for_child(
+    Window parent, const std::function<bool(Window, const XWindowAttributes&)>& test,
+    std::chrono::milliseconds timeout) {
+    // Looked at again after each structure change below the parent.
+    XSelectInput(display_, parent, SubstructureNotifyMask);
+    std::optional<Window> found;
     wait_until(
         [&] {
             Window root = 0;
-            Window parent = 0;
+            Window parent_of_parent = 0;
             Window* children = nullptr;
             unsigned count = 0;
-            if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
-                for (unsigned i = 0; i < count && !mapped; ++i) {
+            if (XQueryTree(display_, parent, &root, &parent_of_parent, &children, &count)) {
+                for (unsigned i = 0; i < count && !found; ++i) {
                     XWindowAttributes attributes{};
                     if (XGetWindowAttributes(display_, children[i], &attributes) &&
-                        attributes.map_state == IsViewable)
-                        mapped = children[i];
+                        attributes.map_state == IsViewable && test(children[i], attributes))
+                        found = children[i];
                 }
                 if (children) XFree(children);
             }
-            return mapped.has_value();
+            return found.has_value();
         },
         timeout);
-    return mapped;
+    return found;
+}
+
+std::optional<Window> XDisplay::wait_for_mapped_child(Window window,
+                                                      std::chrono::milliseconds timeout) {
+    return wait_for_child(
+        window, [](Window, const XWindowAttributes&) { return true; }, timeout);
+}
+
+std::optional<Area> XDisplay::wait_for_window(const std::string& title,
+                                              std::chrono::milliseconds timeout) {
+    std::optional<Area> area;
+    auto titled = [&](Window window, const XWindowAttributes& attributes) {
+        char* name = nullptr;
+        if (!XFetchName(display_, window, &name) || !name) return false;
+        const bool same = title == name;
+        XFree(name);
+        if (same) area = Area{attributes.x, attributes.y, attributes.width, attributes.height};
+        return same;
+    };
+    if (!wait_for_child(DefaultRootWindow(display_), titled, timeout)) return std::nullopt;
+    return area;
 }
 
 bool XDisplay::wait_for_root_property(const char* name, std::chrono::milliseconds timeout) {
