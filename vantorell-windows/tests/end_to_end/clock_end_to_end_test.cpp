@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "face_probe.h"
 #include "program_run.h"
+#include "temp_folder.h"
 #include "x_display.h"
 
 namespace vantorell::end_to_end {
@@ -31,16 +33,13 @@ protected:
     void SetUp() override {
         if (auto display = XDisplay::open()) display_.emplace(std::move(*display));
         if (!display_) GTEST_SKIP() << "no X display";
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vantorell-clock-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        folder_.emplace("vantorell-clock");
+        root_ = folder_->path();
         std::filesystem::create_directory(root_ / "config");
     }
     void TearDown() override {
         run_.reset();
-        std::error_code ignored;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+        folder_.reset();
     }
 
     ProgramRun& start(const std::vector<std::string>& arguments, EnvChanges env = {}) {
@@ -81,6 +80,7 @@ protected:
         "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 
     std::optional<XDisplay> display_;
+    std::optional<TempFolder> folder_;
     std::filesystem::path root_;
     std::unique_ptr<ProgramRun> run_;
 };

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "program_run.h"
+#include "temp_folder.h"
 #include "x_display.h"
 
 namespace vantorell::end_to_end {
@@ -25,17 +27,14 @@ using namespace std::chrono_literals;
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vantorell-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        folder_.emplace("vantorell-e2e");
+        root_ = folder_->path();
         std::filesystem::create_directory(root_ / "config");
         std::ofstream(root_ / "notes.txt") << "not a clock";
     }
     void TearDown() override {
         run_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        folder_.reset();
     }
 
     bool has_display() const { return std::getenv("DISPLAY") != nullptr; }
@@ -82,6 +81,7 @@ protected:
         return send_to_dialog(std::string("key ") + key);
     }
 
+    std::optional<TempFolder> folder_;
     std::filesystem::path root_;
     std::unique_ptr<ProgramRun> run_;
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "program_run.h"
+#include "temp_folder.h"
 
 namespace vantorell::end_to_end {
 namespace {
@@ -35,34 +36,28 @@ std::string long_formula_face() {
 
 TEST(LogFilter, LongMessageUnderAMessageFilterReachesTheFirstFrame) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantorell-log-filter-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path root = pattern;
+    const TempFolder folder("vantorell-log-filter");
+    const std::filesystem::path& root = folder.path();
     std::filesystem::create_directory(root / "config");
     const std::filesystem::path face = root / "long.svg";
     std::ofstream(face) << long_formula_face();
     const std::filesystem::path log = root / "log";
-    {
-        ProgramRun run({face.string()},
-                       {{"XDG_CONFIG_HOME", (root / "config").string()},
-                        {"VANTORELL_LOG_FILE", log.string()},
-                        {"VANTORELL_LOG", "debug/.*rendered"},
-                        {"VANTORELL_LOG_STYLE", "never"},
-                        {"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.json"}},
-                       root / "stderr");
-        bool first_frame = run.wait_for_text(log, "First frame rendered", 60s);
-        std::optional<int> status = run.wait(0ms);
-        EXPECT_TRUE(first_frame)
-            << "status " << (status ? std::to_string(*status) : "running") << "\n"
-            << read_file(log) << "\nstandard error:\n" << read_file(root / "stderr");
-        // Only the records that match went through.
-        EXPECT_EQ(read_file(log).find("Using SVG content"), std::string::npos) << read_file(log);
-        run.send(SIGTERM);
-        EXPECT_EQ(run.wait(30s), 0);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    ProgramRun run({face.string()},
+                   {{"XDG_CONFIG_HOME", (root / "config").string()},
+                    {"VANTORELL_LOG_FILE", log.string()},
+                    {"VANTORELL_LOG", "debug/.*rendered"},
+                    {"VANTORELL_LOG_STYLE", "never"},
+                    {"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.json"}},
+                   root / "stderr");
+    bool first_frame = run.wait_for_text(log, "First frame rendered", 60s);
+    std::optional<int> status = run.wait(0ms);
+    EXPECT_TRUE(first_frame)
+        << "status " << (status ? std::to_string(*status) : "running") << "\n"
+        << read_file(log) << "\nstandard error:\n" << read_file(root / "stderr");
+    // Only the records that match went through.
+    EXPECT_EQ(read_file(log).find("Using SVG content"), std::string::npos) << read_file(log);
+    run.send(SIGTERM);
+    EXPECT_EQ(run.wait(30s), 0);
 }
 
 }  // namespace

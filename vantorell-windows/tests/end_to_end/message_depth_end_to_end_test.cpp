@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "program_run.h"
+#include "temp_folder.h"
 #include "x_display.h"
 #include "x_server.h"
 
@@ -43,15 +45,12 @@ class MessageScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!server_) GTEST_SKIP() << "Xvfb cannot start";
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vantorell-message-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        folder_.emplace("vantorell-message");
+        root_ = folder_->path();
         std::filesystem::create_directory(root_ / "config");
     }
     void TearDown() override {
-        std::error_code ignored;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+        folder_.reset();
     }
 
     std::filesystem::path log_path() const { return root_ / "log"; }
@@ -60,6 +59,7 @@ protected:
     }
 
     std::unique_ptr<XServer> server_ = XServer::start("800x600x16");
+    std::optional<TempFolder> folder_;
     std::filesystem::path root_;
 };
 

@@ -5,10 +5,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -29,8 +29,7 @@ int remaining_ms(Clock::time_point deadline) {
 
 }  // namespace
 
-ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const EnvChanges& env,
-                       const std::filesystem::path& stderr_path) {
+std::vector<std::string> changed_environment(const EnvChanges& env) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
@@ -45,25 +44,22 @@ ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const EnvChang
             variables.erase(name);
         }
     }
-    std::vector<std::string> env_texts;
-    for (const auto& [name, value] : variables) env_texts.push_back(name + "=" + value);
-    std::vector<std::string> argv_texts = {VANTORELL_PROGRAM};
-    argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-    spawn(std::move(argv_texts), std::move(env_texts), stderr_path);
+    std::vector<std::string> texts;
+    for (const auto& [name, value] : variables) texts.push_back(name + "=" + value);
+    return texts;
 }
+
+ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const EnvChanges& env,
+                       const std::filesystem::path& stderr_path)
+    : ProgramRun(VANTORELL_PROGRAM, arguments, changed_environment(env), stderr_path) {}
 
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                        std::vector<std::string> environment,
                        const std::filesystem::path& stderr_path) {
     std::vector<std::string> argv_texts = {program};
     argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-    spawn(std::move(argv_texts), std::move(environment), stderr_path);
-}
-
-void ProgramRun::spawn(std::vector<std::string> argv_texts, std::vector<std::string> env_texts,
-                       const std::filesystem::path& stderr_path) {
     std::vector<char*> envp;
-    for (std::string& text : env_texts) envp.push_back(text.data());
+    for (std::string& text : environment) envp.push_back(text.data());
     envp.push_back(nullptr);
     std::vector<char*> argv;
     for (std::string& text : argv_texts) argv.push_back(text.data());
@@ -74,10 +70,16 @@ void ProgramRun::spawn(std::vector<std::string> argv_texts, std::vector<std::str
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error(std::string("cannot start: ") + std::strerror(error));
-    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    process_ = WatchedProcess::open(pid);
+    if (!process_) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        throw std::runtime_error(std::string("cannot follow: ") + std::strerror(errno));
+    }
 }
 
 ProgramRun::~ProgramRun() {
@@ -85,22 +87,15 @@ ProgramRun::~ProgramRun() {
         send(SIGKILL);
         (void)wait(std::chrono::seconds(10));
     }
-    if (pidfd_ >= 0) ::close(pidfd_);
 }
 
 std::optional<int> ProgramRun::wait(std::chrono::milliseconds timeout) {
-    if (status_) return status_;
-    pollfd entry{.fd = pidfd_, .events = POLLIN, .revents = 0};
-    int ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
-    if (ready <= 0) return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    if (!status_ && process_->wait_for_end(timeout)) status_ = process_->collect();
     return status_;
 }
 
 void ProgramRun::send(int signal) const {
-    if (!status_) ::kill(pid_, signal);
+    if (!status_) process_->send(signal);
 }
 
 std::string read_file(const std::filesystem::path& file) {
@@ -123,7 +118,7 @@ bool ProgramRun::wait_for_text(const std::filesystem::path& file, const std::str
             break;
         }
         pollfd entries[2] = {{.fd = notify, .events = POLLIN, .revents = 0},
-                             {.fd = status_ ? -1 : pidfd_, .events = POLLIN, .revents = 0}};
+                             {.fd = status_ ? -1 : process_->pidfd(), .events = POLLIN, .revents = 0}};
         int left = remaining_ms(deadline);
         if (left == 0 || watch < 0 || ::poll(entries, 2, left) <= 0 ||
             (entries[1].revents & POLLIN) != 0) {

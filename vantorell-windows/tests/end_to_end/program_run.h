@@ -11,9 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "watched_process.h"
+
 namespace vantorell::end_to_end {
 
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The tests' own environment changed by env (nothing: the variable is removed), as
+// "NAME=value" texts.
+std::vector<std::string> changed_environment(const EnvChanges& env);
 
 class ProgramRun {
 public:
@@ -22,7 +28,7 @@ public:
     ProgramRun(const std::vector<std::string>& arguments, const EnvChanges& env,
                const std::filesystem::path& stderr_path);
     // Starts another program (looked up on PATH when the name has no "/") with exactly
-    // this environment, "NAME=value" each.
+    // this environment, "NAME=value" each. Throws std::runtime_error when it cannot start.
     ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                std::vector<std::string> environment, const std::filesystem::path& stderr_path);
     ~ProgramRun();
@@ -33,18 +39,14 @@ public:
     // deadline.
     std::optional<int> wait(std::chrono::milliseconds timeout);
     void send(int signal) const;
-    int pid() const { return pid_; }
+    int pid() const { return process_->pid(); }
     // Waits until the file holds text, reading it again whenever it changes; gives up when
     // the program ends without writing it.
     bool wait_for_text(const std::filesystem::path& file, const std::string& text,
                        std::chrono::milliseconds timeout) const;
 
 private:
-    void spawn(std::vector<std::string> argv_texts, std::vector<std::string> env_texts,
-               const std::filesystem::path& stderr_path);
-
-    int pid_ = -1;
-    int pidfd_ = -1;
+    std::optional<WatchedProcess> process_;
     std::optional<int> status_;
 };
 

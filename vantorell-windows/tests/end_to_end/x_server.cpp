@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <random>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "program_run.h"
 
 namespace vantorell::end_to_end {
 namespace {
@@ -46,23 +47,21 @@ std::unique_ptr<XServer> XServer::start(const std::string& screen,
     int ready[2];
     if (::pipe(ready) != 0) return nullptr;
     ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                          "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<std::string> arguments = {"-displayfd", std::to_string(ready[1]), "-screen",
+                                          "0",          screen,                   "-nolisten",
+                                          "tcp"};
     if (authority) {
         arguments.push_back("-auth");
         arguments.push_back(authority->string());
     }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int error = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::unique_ptr<ProgramRun> run;
+    try {
+        run = std::make_unique<ProgramRun>("Xvfb", arguments, changed_environment({}),
+                                           "/dev/null");
+    } catch (const std::runtime_error&) {
+    }
     ::close(ready[1]);
-    if (error != 0) {
+    if (!run) {
         ::close(ready[0]);
         return nullptr;
     }
@@ -73,14 +72,17 @@ std::unique_ptr<XServer> XServer::start(const std::string& screen,
     while (::poll(&entry, 1, 10000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
         number += c;
     ::close(ready[0]);
-    std::unique_ptr<XServer> server(new XServer(pid, ":" + number));
+    std::unique_ptr<XServer> server(new XServer(std::move(run), ":" + number));
     if (number.empty()) return nullptr;  // the destructor ends the server that never answered
     return server;
 }
 
+XServer::XServer(std::unique_ptr<ProgramRun> run, std::string display)
+    : run_(std::move(run)), display_(std::move(display)) {}
+
 XServer::~XServer() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    run_->send(SIGTERM);
+    (void)run_->wait(std::chrono::seconds(10));
 }
 
 }  // namespace vantorell::end_to_end

@@ -2,8 +2,6 @@
 
 // An Xvfb display of the tests' own on the first free number, ended with this object.
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +9,8 @@
 #include <utility>
 
 namespace vantorell::end_to_end {
+
+class ProgramRun;
 
 class XServer {
 public:
@@ -29,9 +29,9 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    XServer(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
+    XServer(std::unique_ptr<ProgramRun> run, std::string display);
 
-    pid_t pid_;
+    std::unique_ptr<ProgramRun> run_;
     std::string display_;
 };
 

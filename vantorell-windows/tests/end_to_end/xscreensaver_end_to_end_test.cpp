@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "face_probe.h"
-#include "foreign_process.h"
 #include "program_run.h"
+#include "temp_folder.h"
+#include "watched_process.h"
 #include "x_display.h"
 #include "x_server.h"
 
@@ -64,10 +65,8 @@ protected:
             uid_ = nobody->pw_uid;
             gid_ = nobody->pw_gid;
         }
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vantorell-xscreensaver-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        folder_.emplace("vantorell-xscreensaver");
+        root_ = folder_->path();
         std::filesystem::create_directory(home());
         // The host's user may not reach the build tree: the program and the Dawn library
         // it loads go beside each other here, found through LD_LIBRARY_PATH.
@@ -106,8 +105,7 @@ protected:
         } else {
             ::unsetenv("XAUTHORITY");
         }
-        std::error_code ignored;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+        folder_.reset();
     }
 
     std::filesystem::path home() const { return root_ / "home"; }
@@ -178,12 +176,13 @@ protected:
     bool as_root_ = false;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
+    std::optional<TempFolder> folder_;
     std::filesystem::path root_;
     std::optional<std::string> previous_authority_;
     std::unique_ptr<XServer> server_;
     std::optional<XDisplay> display_;
     std::unique_ptr<ProgramRun> saver_;
-    std::optional<ForeignProcess> hack_;
+    std::optional<WatchedProcess> hack_;
 };
 
 TEST_F(XScreenSaverHost, ShowsTheClockInTheSaversWindowUntilDeactivated) {
@@ -196,13 +195,13 @@ TEST_F(XScreenSaverHost, ShowsTheClockInTheSaversWindowUntilDeactivated) {
     // The first frame stretches a small preview background; the full-size one follows.
     std::this_thread::sleep_for(1500ms);
 
-    hack_ = ForeignProcess::find(program());
+    hack_ = WatchedProcess::find(program());
     ASSERT_TRUE(hack_) << log();
     EXPECT_EQ(hack_->real_user(), uid_);
     // Its parent, the host's process that started it: once that has gone too, an orphaned
     // program has come here.
-    std::optional<ForeignProcess> starter;
-    if (std::optional<pid_t> parent = hack_->parent()) starter = ForeignProcess::open(*parent);
+    std::optional<WatchedProcess> starter;
+    if (std::optional<pid_t> parent = hack_->parent()) starter = WatchedProcess::open(*parent);
 
     // The saver's window covers the screen, and the clock fills it.
     Screenshot shot = display_->screenshot();
