@@ -5,7 +5,6 @@
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,49 +80,24 @@ Screenshot XDisplay::screenshot() const {
 }
 
 std::optional<Screenshot> XDisplay::xwd_screenshot() const {
+    // Raw 8-bit RGB rows of the whole screen.
     const std::string command = std::string("xwd -root -silent -display '") +
-                                DisplayString(display_) + "' | convert xwd:- ppm:-";
+                                DisplayString(display_) + "' | convert xwd:- -depth 8 rgb:-";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return std::nullopt;
-    std::string ppm;
+    std::string rgb;
     char chunk[65536];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        ppm.append(chunk, got);
-    if (::pclose(pipe) != 0) return std::nullopt;
-    // "P6", width, height and the largest value (255), with "#" comments between them,
-    // then one white space and the RGB rows.
-    std::size_t at = 0;
-    auto next_field = [&]() -> std::string {
-        while (at < ppm.size()) {
-            if (ppm[at] == '#') {
-                at = ppm.find('\n', at);
-                if (at == std::string::npos) at = ppm.size();
-            } else if (std::isspace(static_cast<unsigned char>(ppm[at]))) {
-                ++at;
-            } else {
-                break;
-            }
-        }
-        const std::size_t begin = at;
-        while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
-        return ppm.substr(begin, at - begin);
-    };
-    const std::string magic = next_field();
-    const int width = std::atoi(next_field().c_str());
-    const int height = std::atoi(next_field().c_str());
-    const int most = std::atoi(next_field().c_str());
-    if (magic != "P6" || most != 255 || width <= 0 || height <= 0) return std::nullopt;
-    const std::size_t start = at + 1;
-    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (ppm.size() < start + count * 3) return std::nullopt;
+        rgb.append(chunk, got);
     Screenshot shot;
-    shot.width_ = width;
-    shot.height_ = height;
+    shot.width_ = width();
+    shot.height_ = height();
+    const auto count = static_cast<std::size_t>(shot.width_ * shot.height_);
+    if (::pclose(pipe) != 0 || rgb.size() != count * 3) return std::nullopt;
     shot.pixels_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto* rgb = reinterpret_cast<const unsigned char*>(ppm.data() + start + i * 3);
-        shot.pixels_[i] = Pixel{rgb[0], rgb[1], rgb[2]};
-    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rgb.data());
+    for (std::size_t i = 0; i < count; ++i)
+        shot.pixels_[i] = Pixel{bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2]};
     return shot;
 }
 
