@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "face_probe.h"
+#include "installed_tree.h"
 #include "program_run.h"
 #include "temp_folder.h"
 #include "watched_process.h"
@@ -68,14 +69,10 @@ protected:
         folder_.emplace("vantorell-xscreensaver");
         root_ = folder_->path();
         std::filesystem::create_directory(home());
-        // The host's user may not reach the build tree: the program and the Dawn library
-        // it loads go beside each other here, found through LD_LIBRARY_PATH.
-        std::filesystem::create_directory(root_ / "bin");
-        for (const char* file : {VANTORELL_PROGRAM, VANTORELL_DAWN_LIBRARY}) {
-            std::filesystem::path copy = root_ / "bin" / std::filesystem::path(file).filename();
-            std::filesystem::copy_file(file, copy);
-            std::filesystem::permissions(copy, std::filesystem::perms(0755));
-        }
+        // Installed as the README says, into the home of the host's user, who may not reach
+        // the build tree.
+        Result<void> installed = install_program(home() / ".local");
+        ASSERT_TRUE(installed) << installed.error();
         server_ = XServer::start("1280x800x24", authority());
         ASSERT_TRUE(server_) << "cannot start Xvfb";
         for (const std::filesystem::path& path : {root_, home(), authority()})
@@ -110,9 +107,7 @@ protected:
 
     std::filesystem::path home() const { return root_ / "home"; }
     std::filesystem::path authority() const { return root_ / "xauthority"; }
-    std::filesystem::path program() const {
-        return root_ / "bin" / std::filesystem::path(VANTORELL_PROGRAM).filename();
-    }
+    std::filesystem::path program() const { return installed_program(home() / ".local"); }
     std::filesystem::path log_path() const { return root_ / "log"; }
 
     // Gives the path to the host's user.
@@ -120,8 +115,9 @@ protected:
         return !as_root_ || ::chown(path.c_str(), uid_, gid_) == 0;
     }
 
-    // The ~/.xscreensaver of a user who chose the program as the only screensaver; no lock
-    // and no fade, so that the program starts as soon as the screen blanks.
+    // The ~/.xscreensaver of a user who installed the program into ~/.local and chose it as
+    // the only screensaver; no lock and no fade, so that the program starts as soon as the
+    // screen blanks.
     bool write_settings() const {
         std::ofstream(home() / ".xscreensaver")
             << "mode:\tone\n"
@@ -140,7 +136,6 @@ protected:
             "HOME=" + home().string(),
             "DISPLAY=" + server_->display(),
             "XAUTHORITY=" + authority().string(),
-            "LD_LIBRARY_PATH=" + (root_ / "bin").string(),
             std::string("VK_ICD_FILENAMES=") + kSoftwareDriver,
             std::string("VK_DRIVER_FILES=") + kSoftwareDriver,
             "SDL_VIDEODRIVER=x11",
