@@ -9,3 +9,6 @@ add_library(dawn::webgpu SHARED IMPORTED GLOBAL)
 set_target_properties(dawn::webgpu PROPERTIES
   IMPORTED_LOCATION "${VANTORELL_DAWN_LIBRARY}"
   IMPORTED_NO_SONAME TRUE)
+# Its licence, which travels with every copy of the library that is handed on.
+get_filename_component(VANTORELL_DAWN_LICENSE "${VANTORELL_DAWN_LIBRARY}" DIRECTORY)
+set(VANTORELL_DAWN_LICENSE "${VANTORELL_DAWN_LICENSE}/LICENSE")

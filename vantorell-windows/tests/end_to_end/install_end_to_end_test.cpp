@@ -1,5 +1,5 @@
-// The program as `cmake --install` lays it out: the program and the Dawn library it loads,
-// nothing else, in a tree that still starts once it is moved somewhere else.
+// The program as `cmake --install` lays it out: the program, the Dawn library it loads and
+// its licence, nothing else, in a tree that still starts once it is moved somewhere else.
 
 #include <gtest/gtest.h>
 
@@ -72,10 +72,11 @@ protected:
     std::unique_ptr<ProgramRun> run_;
 };
 
-TEST_F(InstalledTree, HoldsTheProgramAndDawnOnly) {
+TEST_F(InstalledTree, HoldsTheProgramAndDawnWithItsLicenceOnly) {
     // Each file usable by every user, as a screensaver host may run it as another.
     const std::map<std::string, int> expected = {{"bin/vantorell", 0755},
-                                                  {"lib/vantorell/" + kDawnName, 0644}};
+                                                  {"lib/vantorell/" + kDawnName, 0644},
+                                                  {"share/doc/vantorell/LICENSE.dawn", 0644}};
     std::map<std::string, int> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix())) {
         if (!entry.is_directory())
