@@ -27,40 +27,43 @@ namespace {
 
 constexpr std::string_view kTarget = "vantorell_windows";
 
-Result<EventLoop> create_event_loop() {
+// The loop is kept in `end`, which outlives the run.
+Result<void> create_event_loop(ProgramEnd& end) {
     // Only X11 shows anything here: without a display SDL would fall back to an invisible
     // driver and run forever.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // The window library's default, as on Windows.
     (void)win32::set_process_dpi_aware();
-    return EventLoop::create();
+    Result<EventLoop> loop = EventLoop::create();
+    if (!loop) return std::move(loop).take_error();
+    end.loop.emplace(std::move(*loop));
+    return {};
 }
 
 std::vector<std::uint8_t> builtin_face() {
     return std::vector<std::uint8_t>(BUILTIN_CLOCK_SVG.begin(), BUILTIN_CLOCK_SVG.end());
 }
 
-Result<void> run_full_screen(EventLoop& loop, App& app, std::span<const std::string> arguments) {
-    app.set_settings(effective_settings(arguments));
+Result<void> run_full_screen(ProgramEnd& end, App app, std::span<const std::string> arguments) {
+    App& kept = end.app.emplace(std::move(app));
+    kept.set_settings(effective_settings(arguments));
     win32::show_cursor(false);
-    app.set_fullscreen(true);
-    app.set_exit_on_input(true);
-    return loop.run(app);
+    kept.set_fullscreen(true);
+    kept.set_exit_on_input(true);
+    return end.loop->run(kept);
 }
 
-Result<void> run_screensaver(std::span<const std::string> arguments) {
-    Result<EventLoop> loop = create_event_loop();
-    if (!loop) return std::move(loop).take_error();
-    App app = App::from_bytes(builtin_face(), UPDATE_INTERVAL_MS);
-    return run_full_screen(*loop, app, arguments);
+Result<void> run_screensaver(ProgramEnd& end, std::span<const std::string> arguments) {
+    if (Result<void> made = create_event_loop(end); !made) return made;
+    return run_full_screen(end, App::from_bytes(builtin_face(), UPDATE_INTERVAL_MS), arguments);
 }
 
-Result<void> run_file(std::span<const std::string> arguments, const std::string& path) {
-    Result<EventLoop> loop = create_event_loop();
-    if (!loop) return std::move(loop).take_error();
+Result<void> run_file(ProgramEnd& end, std::span<const std::string> arguments,
+                      const std::string& path) {
+    if (Result<void> made = create_event_loop(end); !made) return made;
     Result<App> app = App::from_path(path, UPDATE_INTERVAL_MS);
     if (!app) return std::move(app).take_error();
-    return run_full_screen(*loop, *app, arguments);
+    return run_full_screen(end, std::move(*app), arguments);
 }
 
 // The host's window as the preview's parent, when the handle names one.
@@ -73,11 +76,10 @@ std::optional<PreviewParent> preview_parent(const std::string& handle_text) {
                          .height = std::max(rect.bottom - rect.top, 1)};
 }
 
-Result<void> run_preview(std::span<const std::string> arguments,
+Result<void> run_preview(ProgramEnd& end, std::span<const std::string> arguments,
                          const std::string& handle_text) {
-    Result<EventLoop> loop = create_event_loop();
-    if (!loop) return std::move(loop).take_error();
-    App app = App::from_bytes(builtin_face(), UPDATE_INTERVAL_MS);
+    if (Result<void> made = create_event_loop(end); !made) return made;
+    App& app = end.app.emplace(App::from_bytes(builtin_face(), UPDATE_INTERVAL_MS));
     app.set_settings(effective_settings(arguments));
     std::optional<PreviewParent> parent = preview_parent(handle_text);
     if (!parent) {
@@ -85,7 +87,7 @@ Result<void> run_preview(std::span<const std::string> arguments,
                    win32::replace_invalid_utf8(handle_text));
     }
     app.set_preview_parent(parent);
-    return loop->run(app);
+    return end.loop->run(app);
 }
 
 }  // namespace
@@ -104,27 +106,30 @@ void run_settings_mode() {
     if (!saved) log::error(kTarget, "Cannot save settings: {}", saved.error().message());
 }
 
-int run_program(std::span<const std::string> arguments) {
+ProgramEnd run_program(std::span<const std::string> arguments) {
     CommandLine line = parse_command_line(arguments);
+    ProgramEnd end;
     Result<void> result;
     switch (line.mode) {
         case Mode::Settings:
             run_settings_mode();
-            return 0;
+            return end;
         case Mode::Preview:
             if (!line.preview_handle) {
                 log::error(kTarget, "Preview mode requires window handle");
-                return 1;
+                end.status = 1;
+                return end;
             }
-            result = run_preview(arguments, *line.preview_handle);
+            result = run_preview(end, arguments, *line.preview_handle);
             break;
-        case Mode::File: result = run_file(arguments, line.clock_path); break;
-        case Mode::Screensaver: result = run_screensaver(arguments); break;
+        case Mode::File: result = run_file(end, arguments, line.clock_path); break;
+        case Mode::Screensaver: result = run_screensaver(end, arguments); break;
     }
-    if (result) return 0;
+    if (result) return end;
     std::string text = fmt::format("Error: {}\n", win32::replace_invalid_utf8(result.error()));
     std::fwrite(text.data(), 1, text.size(), stderr);
-    return 1;
+    end.status = 1;
+    return end;
 }
 
 }  // namespace vantorell

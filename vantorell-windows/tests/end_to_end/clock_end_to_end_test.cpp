@@ -1,6 +1,6 @@
 // The real program showing the clock: the picture, the overrides and stored settings that
-// change it, the inputs that end it, the preview inside a host's window and the message
-// screen without a GPU.
+// change it, the inputs that end it, the preview inside a host's window, an end while a
+// worker is inside the GPU, and the message screen without a GPU.
 
 #include <gtest/gtest.h>
 
@@ -187,6 +187,52 @@ TEST_F(Clock, PreviewLivesInTheHostsWindowAndEndsWithIt) {
     EXPECT_EQ(run.wait(500ms), std::nullopt) << "input never ends a preview";
     display_->destroy(host);
     EXPECT_EQ(run.wait(30s), 0);
+}
+
+// However a run ends, a worker may still be inside a GPU step, and what it submits can reach
+// the X connection under the window's surface: that connection must stay open until the
+// process has ended. A preloaded library holds the start-up worker's first submission until
+// the connection closes, and says on standard error when it holds it and when the
+// connection is closed under it.
+TEST_F(Clock, ARunEndedWhileAWorkerIsInsideAGpuStepEndsCleanly) {
+    enum class End { Signal, Key, HostGone };
+    struct Case {
+        const char* label;
+        End end;
+        std::string in_log;
+    };
+    const std::vector<Case> cases = {
+        {"SIGTERM", End::Signal, "Window closed"},
+        {"a key", End::Key, "Exiting: key pressed"},
+        {"the preview's host window destroyed", End::HostGone, "Window closed"},
+    };
+    const std::string held = "held-gpu-step: a worker is held inside a GPU step\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments = {"/s"};
+        std::optional<Window> host;
+        if (c.end == End::HostGone) {
+            host = display_->create_host(320, 200);
+            arguments = {"/p", std::to_string(*host)};
+        }
+        ProgramRun& run = start(arguments, {{"LD_PRELOAD", VANTORELL_HELD_GPU_STEP_LIBRARY}});
+        ASSERT_TRUE(run.wait_for_text(root_ / "stderr", held, 60s)) << log();
+        switch (c.end) {
+            case End::Signal:
+                run.send(SIGTERM);
+                break;
+            case End::Key:
+                ASSERT_TRUE(display_->wait_for_window("Vantorell", 30s)) << log();
+                ASSERT_TRUE(x_tool("xdotool key a"));
+                break;
+            case End::HostGone:
+                display_->destroy(*host);
+                break;
+        }
+        EXPECT_EQ(run.wait(30s), 0) << log();
+        EXPECT_EQ(read_file(root_ / "stderr"), held) << "nothing else on standard error";
+        EXPECT_NE(read_file(log_path()).find(c.in_log), std::string::npos) << log();
+    }
 }
 
 TEST_F(Clock, WithoutAGpuTheMessageScreenShows) {
