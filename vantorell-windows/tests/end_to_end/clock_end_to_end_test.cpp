@@ -1,6 +1,6 @@
 // The real program showing the clock: the picture, the overrides and stored settings that
-// change it, the inputs that end it, the preview inside a host's window and the message
-// screen without a GPU.
+// change it, the inputs that end it, the preview inside a host's window, the message screen
+// without a GPU and the clock files it cannot show.
 
 #include <gtest/gtest.h>
 
@@ -198,6 +198,41 @@ TEST_F(Clock, WithoutAGpuTheMessageScreenShows) {
     EXPECT_EQ(run.wait(1s), std::nullopt);
     run.send(SIGTERM);
     EXPECT_EQ(run.wait(30s), 0);
+}
+
+// The SVG library refuses a tag of 10 MB and elements more than 256 levels deep: the face
+// is refused at load, before anything of it is drawn.
+TEST_F(Clock, FacesBeyondTheSvgLibrarysLimitsAreRefusedAtLoad) {
+    const std::string open = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
+    std::string deep = open;
+    for (int level = 1; level < 257; ++level) deep += "<g>";
+    deep += "<rect width='10' height='10'/>";
+    for (int level = 1; level < 257; ++level) deep += "</g>";
+    struct Case {
+        const char* limit;
+        std::string face;
+        const char* reason;  // the library's, after its "XML parse error"
+    };
+    const std::vector<Case> cases = {
+        {"an embedded image of 10 MB",
+         open + "<image width='10' height='10' href='data:image/png;base64," +
+             std::string(10'000'000, 'A') + "'/></svg>",
+         ""},
+        {"nesting 257 levels deep", deep + "</svg>", "Excessive depth in document: 256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const std::filesystem::path file = root_ / "face.svg";
+        std::ofstream(file, std::ios::binary) << c.face;
+        ProgramRun& run = start({file.string()});
+        EXPECT_EQ(run.wait(60s), 0);
+        const std::string written = read_file(log_path());
+        const std::size_t refused =
+            written.find("Renderer creation failed: Failed to load SVG: XML parse error");
+        EXPECT_NE(refused, std::string::npos) << log();
+        EXPECT_NE(written.find(c.reason, refused), std::string::npos) << log();
+        EXPECT_EQ(written.find(kFirstFrame), std::string::npos) << log();
+    }
 }
 
 TEST_F(Clock, ClockFilesThatCannotBeShown) {
