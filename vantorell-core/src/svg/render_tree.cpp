@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "settings/unicode_whitespace.h"
 #include "svg/render_tree_impl.h"
 #include "svg/text_surgery.h"
 
@@ -53,9 +54,12 @@ Result<std::string> drawing_text(std::string_view text, const xml::Document& doc
     });
 }
 
+// The library ends some messages with a line break, which would put an empty line into the log.
 std::string take_message(GError* error, std::string_view fallback) {
     GErrorPtr owned(error);
-    if (owned && owned->message != nullptr) return owned->message;
+    if (owned && owned->message != nullptr) {
+        return std::string(trim_unicode_whitespace(owned->message));
+    }
     return std::string(fallback);
 }
 

@@ -1,16 +1,20 @@
 // The real program showing the clock: the picture, the overrides and stored settings that
-// change it, the inputs that end it, the preview inside a host's window, an end while a
-// worker is inside the GPU, and the message screen without a GPU.
+// change it, the guide's example faces, the inputs that end it, the preview inside a host's
+// window, an end while a worker is inside the GPU, the message screen without a GPU and the
+// clock files it cannot show.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,10 +60,13 @@ protected:
         return *run_;
     }
     // Starts the clock at a pinned time of day that runs on from there.
-    ProgramRun& start_at(const char* time, const std::vector<std::string>& arguments) {
-        return start(arguments, {{"FAKETIME", std::string("@2026-01-01 ") + time},
-                                 {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                                 {"LD_PRELOAD", kFaketimeLibrary}});
+    ProgramRun& start_at(const char* time, const std::vector<std::string>& arguments,
+                         EnvChanges env = {}) {
+        EnvChanges pinned = {{"FAKETIME", std::string("@2026-01-01 ") + time},
+                             {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                             {"LD_PRELOAD", kFaketimeLibrary}};
+        pinned.insert(pinned.end(), env.begin(), env.end());
+        return start(arguments, pinned);
     }
     bool wait_for_clock() {
         if (!run_->wait_for_text(log_path(), kFirstFrame, 60s)) return false;
@@ -144,6 +151,98 @@ TEST_F(Clock, OverridesAndStoredSettingsChangeThePicture) {
     EXPECT_TRUE(grey20(display_->screenshot().at(5, 5)));
     run.send(SIGTERM);
     EXPECT_EQ(run.wait(30s), 0);
+}
+
+// A point of a face's drawing on the screen: the drawing, `width` by `height` units, is fitted
+// into the clock box of 90 % of the screen and centred.
+Pixel at_unit(const Screenshot& shot, double width, double height, double x, double y) {
+    const double scale = std::min(std::round(shot.width() * 0.9) / width,
+                                  std::round(shot.height() * 0.9) / height);
+    return shot.at(static_cast<int>(std::lround(shot.width() / 2.0 + (x - width / 2) * scale)),
+                   static_cast<int>(std::lround(shot.height() / 2.0 + (y - height / 2) * scale)));
+}
+
+// How many of the points of a rectangle of the drawing, a unit apart, pass the test.
+int count_in(const Screenshot& shot, double width, double height, double left, double top,
+             double right, double bottom, bool (*test)(Pixel)) {
+    int found = 0;
+    for (double y = top; y <= bottom; y += 1)
+        for (double x = left; x <= right; x += 1) found += test(at_unit(shot, width, height, x, y));
+    return found;
+}
+
+bool light(Pixel p) { return p.r > 180 && p.g > 180 && p.b > 180; }
+bool greenish(Pixel p) { return p.g > 150 && p.r < 120 && p.b < 120; }
+// Darker than any part of the analog dial: its seconds window.
+bool near_black(Pixel p) { return p.r < 14 && p.g < 18 && p.b < 22; }
+
+TEST_F(Clock, GuideExampleFacesShowTheTimeWithoutAWarning) {
+    const std::string examples = std::string(VANTORELL_DOCS_DIR) + "/examples/";
+    // The analog face is 360 units square like the built-in one, its dial's centre in the
+    // middle; the digital one 420 by 160, each digit a cell of 40 by 72 units.
+    constexpr double kDial = 360;
+    const auto seconds_window = [&](const Screenshot& shot, bool (*test)(Pixel)) {
+        return count_in(shot, kDial, kDial, 149, 250, 211, 292, test);
+    };
+    struct Case {
+        const char* label;
+        std::string face;
+        std::vector<std::string> settings;
+        std::function<void(const Screenshot&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"analog", "analog.svg", {},
+         [&](const Screenshot& shot) {
+             // 10:08:3x: the hour hand at 304 degrees, the minute hand at 51.
+             for (double units : {50.0, 75.0}) EXPECT_TRUE(light(at(shot, {304, units})));
+             for (double units : {90.0, 120.0}) EXPECT_TRUE(light(at(shot, {51, units})));
+             for (double degrees : {0.0, 100.0, 150.0, 230.0})
+                 EXPECT_FALSE(light(at(shot, {degrees, 60}))) << "no hand at " << degrees;
+             EXPECT_TRUE(reddish(at(shot, {90, 134}))) << "the accent ring";
+             // The seconds' two digits, 3 and another, light in the window at six o'clock.
+             EXPECT_GT(seconds_window(shot, near_black), 100);
+             EXPECT_GT(count_in(shot, kDial, kDial, 164, 258, 176, 282, light), 10);
+             EXPECT_GT(count_in(shot, kDial, kDial, 184, 258, 196, 282, light), 10);
+         }},
+        {"analog, other colour, no seconds", "analog.svg",
+         {"--color1", "#00ff00", "--seconds", "false"},
+         [&](const Screenshot& shot) {
+             EXPECT_TRUE(greenish(at(shot, {90, 134}))) << "the accent ring, tinted";
+             EXPECT_EQ(seconds_window(shot, light), 0) << "no digits";
+             EXPECT_EQ(seconds_window(shot, near_black), 0) << "no window";
+         }},
+        {"digital", "digital.svg", {},
+         [&](const Screenshot& shot) {
+             const auto segment = [&](double cell, double x, double y) {
+                 return at_unit(shot, 420, 160, cell + x, 44 + y);
+             };
+             // 10:08:3x. Segments: a top, b and c right, f left, g middle.
+             EXPECT_TRUE(reddish(segment(45, 36, 20))) << "1: b";
+             EXPECT_TRUE(dark(segment(45, 20, 4))) << "1: a off";
+             EXPECT_TRUE(reddish(segment(95, 20, 4))) << "0: a";
+             EXPECT_TRUE(dark(segment(95, 20, 36))) << "0: g off";
+             EXPECT_TRUE(reddish(segment(165, 20, 4))) << "0: a";
+             EXPECT_TRUE(reddish(segment(215, 20, 36))) << "8: g";
+             EXPECT_TRUE(reddish(segment(285, 20, 36))) << "3: g";
+             EXPECT_TRUE(dark(segment(285, 4, 20))) << "3: f off";
+             EXPECT_TRUE(reddish(at_unit(shot, 420, 160, 150, 61))) << "the colon";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments = {examples + c.face};
+        arguments.insert(arguments.end(), c.settings.begin(), c.settings.end());
+        ProgramRun& run = start_at("10:08:30", arguments,
+                                   {{"VANTORELL_LOG", "warn,vantorell_core::view=info"}});
+        ASSERT_TRUE(wait_for_clock()) << log();
+        c.check(display_->screenshot());
+        run.send(SIGTERM);
+        EXPECT_EQ(run.wait(30s), 0);
+        const std::string written = read_file(log_path());
+        EXPECT_EQ(written.find(" WARN "), std::string::npos) << written;
+        EXPECT_EQ(written.find(" ERROR "), std::string::npos) << written;
+        EXPECT_EQ(read_file(root_ / "stderr"), "");
+    }
 }
 
 TEST_F(Clock, InputEndsTheScreensaver) {
@@ -244,6 +343,41 @@ TEST_F(Clock, WithoutAGpuTheMessageScreenShows) {
     EXPECT_EQ(run.wait(1s), std::nullopt);
     run.send(SIGTERM);
     EXPECT_EQ(run.wait(30s), 0);
+}
+
+// The SVG library refuses a tag of 10 MB and elements more than 256 levels deep: the face
+// is refused at load, before anything of it is drawn.
+TEST_F(Clock, FacesBeyondTheSvgLibrarysLimitsAreRefusedAtLoad) {
+    const std::string open = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
+    std::string deep = open;
+    for (int level = 1; level < 257; ++level) deep += "<g>";
+    deep += "<rect width='10' height='10'/>";
+    for (int level = 1; level < 257; ++level) deep += "</g>";
+    struct Case {
+        const char* limit;
+        std::string face;
+        const char* reason;  // the library's, after its "XML parse error"
+    };
+    const std::vector<Case> cases = {
+        {"an embedded image of 10 MB",
+         open + "<image width='10' height='10' href='data:image/png;base64," +
+             std::string(10'000'000, 'A') + "'/></svg>",
+         ""},
+        {"nesting 257 levels deep", deep + "</svg>", "Excessive depth in document: 256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const std::filesystem::path file = root_ / "face.svg";
+        std::ofstream(file, std::ios::binary) << c.face;
+        ProgramRun& run = start({file.string()});
+        EXPECT_EQ(run.wait(60s), 0);
+        const std::string written = read_file(log_path());
+        const std::size_t refused =
+            written.find("Renderer creation failed: Failed to load SVG: XML parse error");
+        EXPECT_NE(refused, std::string::npos) << log();
+        EXPECT_NE(written.find(c.reason, refused), std::string::npos) << log();
+        EXPECT_EQ(written.find(kFirstFrame), std::string::npos) << log();
+    }
 }
 
 TEST_F(Clock, ClockFilesThatCannotBeShown) {
