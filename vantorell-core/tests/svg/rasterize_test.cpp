@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "log/capture.h"
+#include "log/glib.h"
 #include "svg/fit.h"
 #include "svg/text_surgery.h"
 
@@ -377,6 +379,122 @@ TEST(BoundingBox, MasksAndFiltersOfSmallDrawingsAreMeasuredCheaply) {
         {"patterned", {50, 60, 80, 80}, 0.1f},        // a filter inside the paint
     };
     for (const BoxCase& c : cases) expect_box(tree, c.id, c.box, c.tolerance);
+}
+
+// Groups the SVG library composes through images of the viewport lost all they drew beyond
+// the drawing: beyond it they had no box, across its edge they were cut there. Each glyph is
+// a shape of known extent; the box is the shape's to 1/256 of a unit (filters, measured on a
+// coarse image, to a fraction of one), and the ink found at scale 2 is the shape's to a pixel.
+TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
+    const RenderTree tree = parsed(drawing(
+        "<defs><mask id='from180'><rect x='180' width='300' height='300' fill='#fff'/></mask>"
+        "<mask id='from320'><rect x='320' width='100' height='300' fill='#fff'/></mask>"
+        "<filter id='flood' filterUnits='userSpaceOnUse' x='-30' y='120' width='50' height='40'>"
+        "<feFlood flood-color='#fff'/></filter>"
+        "<filter id='blur'><feGaussianBlur stdDeviation='2'/></filter></defs>"
+        "<g id='faded' opacity='0.9'><rect x='250' y='10' width='40' height='50' fill='#fff'/></g>"
+        "<g opacity='0.5'><g id='inside'><rect x='20' y='220' width='30' height='10' "
+        "fill='#fff'/></g></g>"
+        "<g id='half' opacity='0.9'><rect x='180' y='100' width='40' height='20' fill='#fff'/></g>"
+        "<g id='masked' mask='url(#from180)'><rect x='170' y='20' width='60' height='60' "
+        "fill='#fff'/></g>"
+        "<g id='masked_beyond' mask='url(#from320)'><rect x='300' y='20' width='40' height='60' "
+        "fill='#fff'/></g>"
+        "<g id='flooded' filter='url(#flood)'><rect x='-10' y='130' width='10' height='10'/></g>"
+        "<g id='rotated' opacity='0.9' transform='rotate(45 300 300)'><rect x='290' y='290' "
+        "width='20' height='20' fill='#fff'/></g>",
+        "width='200' height='200'"));
+    const float half_diagonal = 10.0f * std::sqrt(2.0f);
+    const BoxCase cases[] = {
+        {"faded", {250, 10, 290, 60}, 0.005f},          // beyond the drawing
+        {"inside", {20, 220, 50, 230}, 0.005f},         // under a parent's opacity, beyond
+        {"half", {180, 100, 220, 120}, 0.005f},         // across the edge: 40 wide, not 20
+        {"masked", {180, 20, 230, 80}, 0.005f},         // across the edge
+        {"masked_beyond", {320, 20, 340, 80}, 0.005f},  // beyond
+        {"flooded", {-30, 120, 20, 160}, 0.3f},         // across the left edge, far past the shape
+        {"rotated", {300 - half_diagonal, 300 - half_diagonal, 300 + half_diagonal,
+                     300 + half_diagonal}, 0.01f},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        expect_box(tree, c.id, c.box, c.tolerance);
+        constexpr float SCALE = 2.0f;
+        const auto glyph = rasterize_glyph(tree, c.id, SCALE);
+        ASSERT_TRUE(glyph.ok()) << glyph.error();
+        const BoundingBox box = *tree.bounding_box(c.id);
+        EXPECT_EQ(glyph->origin, (Point{box.left, box.top}));
+        EXPECT_EQ(glyph->pixmap.width(), static_cast<std::uint32_t>(std::ceil(box.width() * SCALE)));
+        EXPECT_EQ(glyph->pixmap.height(), static_cast<std::uint32_t>(std::ceil(box.height() * SCALE)));
+        const float pixel_size = 1.0f / SCALE + c.tolerance;
+        EXPECT_NEAR(glyph->ink_min.x, c.box.left, pixel_size);
+        EXPECT_NEAR(glyph->ink_min.y, c.box.top, pixel_size);
+        EXPECT_NEAR(glyph->ink_max.x, c.box.right, pixel_size);
+        EXPECT_NEAR(glyph->ink_max.y, c.box.bottom, pixel_size);
+    }
+    // The images are composed as before: opacity 0.9 of white.
+    const auto faded = rasterize_glyph(tree, "faded", 2.0f);
+    ASSERT_TRUE(faded.ok());
+    EXPECT_EQ(pixel(faded->pixmap, 40, 50), (std::array<std::uint8_t, 4>{230, 230, 230, 230}));
+
+    // A blur spreads the shape within the filter's region, a tenth of its box beyond each side.
+    const RenderTree blurred = parsed(drawing(
+        "<defs><filter id='blur'><feGaussianBlur stdDeviation='2'/></filter></defs>"
+        "<g id='blurred' filter='url(#blur)'><rect x='-20' y='20' width='40' height='60' "
+        "fill='#fff'/></g>",
+        "width='200' height='200'"));
+    const auto box = blurred.bounding_box("blurred");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_LT(box->left, -21.0f);
+    EXPECT_GE(box->left, -24.5f);
+    EXPECT_GT(box->right, 21.0f);
+    EXPECT_LE(box->right, 24.5f);
+    EXPECT_LT(box->top, 19.0f);
+    EXPECT_GE(box->top, 13.5f);
+    const auto glyph = rasterize_glyph(blurred, "blurred", 2.0f);
+    ASSERT_TRUE(glyph.ok()) << glyph.error();
+    EXPECT_LT(glyph->ink_min.x, -20.0f);  // the part left of the drawing is there
+    EXPECT_GT(glyph->ink_max.x, 20.0f);
+}
+
+// Text is laid out at a scale the font library takes: it refuses fonts whose size times the
+// square of the scale reaches 65536, which the recordings' 256 units a unit passed for any
+// size. The boxes stay those of the glyphs' ink, and nothing is reported.
+TEST(BoundingBox, TextIsMeasuredAtScalesTheFontLibraryTakes) {
+    log::route_glib_messages();
+    log::LogCapture capture;
+    const std::string text = "font-family='DejaVu Sans' fill='#fff'>8</text>";
+    const RenderTree tree = parsed(drawing(
+        "<g id='big'><text x='10' y='150' font-size='120' " + text + "</g>"
+        "<g id='small'><text x='150' y='30' font-size='12' " + text + "</g>"
+        "<g id='big_beyond' opacity='0.9'><text x='310' y='150' font-size='120' " + text + "</g>"
+        "<g id='small_beyond' opacity='0.9'><text x='450' y='30' font-size='12' " + text + "</g>",
+        "width='200' height='200'"));
+    struct Case {
+        const char* id;
+        const char* moved;  // the same text in the drawing, 300 units to the left
+    };
+    for (const Case& c : {Case{"big", nullptr}, Case{"small", nullptr},
+                          Case{"big_beyond", "big"}, Case{"small_beyond", "small"}}) {
+        SCOPED_TRACE(c.id);
+        const auto box = tree.bounding_box(c.id);
+        ASSERT_TRUE(box.has_value());
+        // The ink at 8 pixels a unit lies within the box, less than a pixel inside it.
+        const auto glyph = rasterize_glyph(tree, c.id, 8.0f);
+        ASSERT_TRUE(glyph.ok()) << glyph.error();
+        EXPECT_NEAR(glyph->ink_min.x, box->left, 0.13f);
+        EXPECT_NEAR(glyph->ink_min.y, box->top, 0.13f);
+        EXPECT_NEAR(glyph->ink_max.x, box->right, 0.13f);
+        EXPECT_NEAR(glyph->ink_max.y, box->bottom, 0.13f);
+        if (c.moved != nullptr) {
+            const auto moved = tree.bounding_box(c.moved);
+            ASSERT_TRUE(moved.has_value());
+            expect_box(tree, c.id, {moved->left + 300, moved->top, moved->right + 300,
+                                    moved->bottom}, 0.01f);
+        }
+    }
+    for (const log::Record& record : capture.records()) {
+        EXPECT_NE(record.target, log::GLIB_TARGET) << record.message;
+    }
 }
 
 TEST(RasterizeGlyph, CropsToTheBoxAndFindsTheInk) {
