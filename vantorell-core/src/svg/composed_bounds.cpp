@@ -24,6 +24,8 @@ constexpr double FINE_SCALE = 256.0;
 // refine a local group's box; a filtered one keeps what its finer coarse image finds.
 constexpr double PIXEL_BUDGET = 1 << 16;
 constexpr double FILTERED_PIXEL_BUDGET = 1 << 18;
+// Pixels of one strip: a very large group gets coarser edges than 1/256 of a unit.
+constexpr double STRIP_PIXEL_BUDGET = 1 << 18;
 // The default filter region reaches a tenth of the filtered box beyond each side.
 constexpr double FILTER_MARGIN = 0.1;
 // Ink found on an image's edge may go on beyond it: the held area grows this many times.
@@ -98,6 +100,14 @@ double coarse_scale(const Area& area, double budget) {
     return std::isfinite(scale) && scale > 0 ? scale : 0;
 }
 
+// The scale across a strip `across` units wide and `along` pixels long: FINE_SCALE, or less
+// where the strip would outgrow its budget.
+double fine_scale(double across, double along) {
+    double scale = FINE_SCALE;
+    while (scale > 1.0 / 64 && scale * across * along > STRIP_PIXEL_BUDGET) scale /= 2.0;
+    return scale;
+}
+
 bool within_reach(const Area& area) {
     const auto near = [](double v) { return std::isfinite(v) && std::abs(v) < FARTHEST; };
     return near(area.left) && near(area.top) && near(area.right) && near(area.bottom);
@@ -152,11 +162,11 @@ std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std:
     Area box{whole->left(), whole->top(), whole->right(), whole->bottom()};
     const double coarse = whole->scale.x;
     if (!filtered && coarse < FINE_SCALE) {
-        // Each true edge lies within the outermost pixel found; a strip reaches two pixels in
-        // and out of it, fine across the edge and coarse along it. Ink
+        // Each true edge lies within the outermost pixel found; a strip reaches a pixel in and
+        // out of it, fine across the edge and coarse along it. Ink
         // depends only on what is drawn where it lies, so the strips' held area shrinks to
         // the box found where that leaves much out (each new corner is a new parse).
-        const double pad = 2.0 / coarse;
+        const double pad = 1.0 / coarse;
         const auto closer = [&](double side, double towards, double direction) {
             return (side - towards) * direction > 4 * pad ? towards : side;
         };
@@ -166,22 +176,21 @@ std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std:
         // cairo samples coverage at 256 points across a pixel but only 15 down it: strips
         // across x are four times finer along their edge, so that the tip of a shape
         // pointing sideways is not lost between the rows it is sampled at.
-        const Scale across_x{FINE_SCALE, std::min(FINE_SCALE, 4 * coarse)};
-        const Scale across_y{coarse, FINE_SCALE};
-        if (auto s = scan(tree, id, from_top_left(held, found.left + pad, found.bottom + pad),
-                          across_x, transform_limit)) {
-            box.left = s->left();
-        }
-        if (auto s = scan(tree, id, from_top_left(held, found.right + pad, found.top + pad),
-                          across_y, transform_limit)) {
-            box.top = s->top();
-        }
-        if (auto s = scan(tree, id, from_bottom_right(held, found.right - pad, found.top - pad),
-                          across_x, transform_limit)) {
-            box.right = s->right();
-        }
-        if (auto s = scan(tree, id, from_bottom_right(held, found.left - pad, found.bottom - pad),
-                          across_y, transform_limit)) {
+        const double along_x = std::min(FINE_SCALE, 4 * coarse);
+        const auto across_x = [&](const HeldArea& strip) {
+            return Scale{fine_scale(strip.width, strip.height * along_x), along_x};
+        };
+        const auto across_y = [&](const HeldArea& strip) {
+            return Scale{coarse, fine_scale(strip.height, strip.width * coarse)};
+        };
+        const HeldArea left = from_top_left(held, found.left + pad, found.bottom + pad);
+        if (auto s = scan(tree, id, left, across_x(left), transform_limit)) box.left = s->left();
+        const HeldArea top = from_top_left(held, found.right + pad, found.top + pad);
+        if (auto s = scan(tree, id, top, across_y(top), transform_limit)) box.top = s->top();
+        const HeldArea right = from_bottom_right(held, found.right - pad, found.top - pad);
+        if (auto s = scan(tree, id, right, across_x(right), transform_limit)) box.right = s->right();
+        const HeldArea bottom = from_bottom_right(held, found.left - pad, found.bottom - pad);
+        if (auto s = scan(tree, id, bottom, across_y(bottom), transform_limit)) {
             box.bottom = s->bottom();
         }
     }

@@ -70,11 +70,12 @@ struct RenderTree::Impl {
     xml::NodeId find(std::string_view id) const;
 
     // What measuring a box needs to know of the whole document, worked out once per tree.
-    struct Filters {
-        bool in_style_sheet = false;  // a style element's text names a filter
-        bool on_elements = false;     // some element has a filter
+    struct Effects {
+        bool compose_on_elements = false;    // some element is composed through images
+        bool filter_in_style_sheet = false;  // a style element's text names a filter
+        bool filter_on_elements = false;
     };
-    const Filters& filters() const;
+    const Effects& effects() const;
 
     // Nodes of `document` looked at by lookups and measurements so far.
     std::size_t nodes_walked() const { return walked; }
@@ -82,7 +83,7 @@ struct RenderTree::Impl {
 
     // Made on first use: a tree is never used from two threads at once.
     mutable std::optional<xml::IdIndex> ids;
-    mutable std::optional<Filters> filter_facts;
+    mutable std::optional<Effects> effect_facts;
     mutable std::size_t walked = 0;
     // The viewport that maps the drawing onto drawing units.
     RsvgRectangle viewport() const { return {0, 0, width, height}; }
@@ -126,8 +127,10 @@ LayerBox measure_layer(const RenderTree::Impl& tree, std::string_view id);
 // A group whose recording cannot tell its ink, measured in pixels on images that hold it.
 std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std::string_view id);
 
-// Whether drawing the element may use a filter or lay out text: on it or an ancestor, inside
-// it or inside what they draw through (and, for filters, wherever a style sheet may put one).
+// Whether drawing the element composes images of the viewport as the document's attributes
+// say, may use a filter, or lays out text: on it or an ancestor, inside it or inside what they
+// draw through (and, for filters, wherever a style sheet may put one).
+bool may_compose(const RenderTree::Impl& tree, xml::NodeId element);
 bool may_filter(const RenderTree::Impl& tree, xml::NodeId element);
 bool may_draw_text(const RenderTree::Impl& tree, xml::NodeId element);
 

@@ -402,7 +402,13 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
         "fill='#fff'/></g>"
         "<g id='flooded' filter='url(#flood)'><rect x='-10' y='130' width='10' height='10'/></g>"
         "<g id='rotated' opacity='0.9' transform='rotate(45 300 300)'><rect x='290' y='290' "
-        "width='20' height='20' fill='#fff'/></g>",
+        "width='20' height='20' fill='#fff'/></g>"
+        "<g id='blended' style='mix-blend-mode:screen'><rect x='210' y='150' width='30' "
+        "height='20' fill='#fff'/></g>"
+        "<clipPath id='left_half' clipPathUnits='objectBoundingBox'><rect width='0.5' "
+        "height='1'/></clipPath>"
+        "<g id='clipped' clip-path='url(#left_half)'><rect x='190' y='180' width='40' "
+        "height='10' fill='#fff'/></g>",
         "width='200' height='200'"));
     const float half_diagonal = 10.0f * std::sqrt(2.0f);
     const BoxCase cases[] = {
@@ -413,7 +419,9 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
         {"masked_beyond", {320, 20, 340, 80}, 0.005f},  // beyond
         {"flooded", {-30, 120, 20, 160}, 0.3f},         // across the left edge, far past the shape
         {"rotated", {300 - half_diagonal, 300 - half_diagonal, 300 + half_diagonal,
-                     300 + half_diagonal}, 0.01f},
+                     300 + half_diagonal}, 0.005f},
+        {"blended", {210, 150, 240, 170}, 0.005f},  // a blend mode, beyond
+        {"clipped", {190, 180, 210, 190}, 0.005f},  // a clip in the box's units, across
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.id);
