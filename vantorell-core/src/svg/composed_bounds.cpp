@@ -194,6 +194,15 @@ std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std:
             box.bottom = s->bottom();
         }
     }
+    if (filtered) {
+        // What the filter's pixels depend on lies within the box and the layout's ink: drawn
+        // later, the images need to hold no more than both.
+        const double pad = 1.0 / coarse;
+        held = {std::max(held.left, std::min(box.left, ink->left) - pad),
+                std::max(held.top, std::min(box.top, ink->top) - pad),
+                std::min(held.right, std::max(box.right, ink->right) + pad),
+                std::min(held.bottom, std::max(box.bottom, ink->bottom) + pad)};
+    }
     const std::optional<BoundingBox> measured = float_box(box);
     if (!measured) return std::nullopt;
     return ComposedLayer{*measured, held};
