@@ -233,6 +233,7 @@ TEST(RasterizeElement, Errors) {
         "<g id='hidden' display='none'><rect width='2' height='2'/></g>"
         "<g id='empty'/>"
         "<g id='invisible'><rect width='2' height='2' fill='none'/></g>"
+        "<g id='transparent' opacity='0'><rect width='2' height='2'/></g>"
         "<metadata><vantorell><g id='meta'><rect width='2' height='2'/></g></vantorell></metadata>"));
     struct Case {
         std::string id;
@@ -249,6 +250,7 @@ TEST(RasterizeElement, Errors) {
         {"empty", "Element 'empty' has no visible area"},
         {"defined", "Element 'defined' has no visible area"},
         {"invisible", "Element 'invisible' has no visible area"},
+        {"transparent", "Element 'transparent' has no visible area"},
     };
     for (const Case& c : cases) {
         const auto element = rasterize_element(tree, c.id, 10, 10);
@@ -391,7 +393,8 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
         "<mask id='from320'><rect x='320' width='100' height='300' fill='#fff'/></mask>"
         "<filter id='flood' filterUnits='userSpaceOnUse' x='-30' y='120' width='50' height='40'>"
         "<feFlood flood-color='#fff'/></filter>"
-        "<filter id='blur'><feGaussianBlur stdDeviation='2'/></filter></defs>"
+        "<filter id='flood_below' filterUnits='userSpaceOnUse' x='60' y='210' width='30' "
+        "height='15'><feFlood flood-color='#fff'/></filter></defs>"
         "<g id='faded' opacity='0.9'><rect x='250' y='10' width='40' height='50' fill='#fff'/></g>"
         "<g opacity='0.5'><g id='inside'><rect x='20' y='220' width='30' height='10' "
         "fill='#fff'/></g></g>"
@@ -401,6 +404,8 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
         "<g id='masked_beyond' mask='url(#from320)'><rect x='300' y='20' width='40' height='60' "
         "fill='#fff'/></g>"
         "<g id='flooded' filter='url(#flood)'><rect x='-10' y='130' width='10' height='10'/></g>"
+        "<g id='flooded_below' filter='url(#flood_below)'><rect x='70' y='215' width='5' "
+        "height='5'/></g>"
         "<g id='rotated' opacity='0.9' transform='rotate(45 300 300)'><rect x='290' y='290' "
         "width='20' height='20' fill='#fff'/></g>"
         "<g id='blended' style='mix-blend-mode:screen'><rect x='210' y='150' width='30' "
@@ -418,6 +423,7 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
         {"masked", {180, 20, 230, 80}, 0.005f},         // across the edge
         {"masked_beyond", {320, 20, 340, 80}, 0.005f},  // beyond
         {"flooded", {-30, 120, 20, 160}, 0.3f},         // across the left edge, far past the shape
+        {"flooded_below", {60, 210, 90, 225}, 0.3f},    // beyond
         {"rotated", {300 - half_diagonal, 300 - half_diagonal, 300 + half_diagonal,
                      300 + half_diagonal}, 0.005f},
         {"blended", {210, 150, 240, 170}, 0.005f},  // a blend mode, beyond
@@ -462,6 +468,25 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
     ASSERT_TRUE(glyph.ok()) << glyph.error();
     EXPECT_LT(glyph->ink_min.x, -20.0f);  // the part left of the drawing is there
     EXPECT_GT(glyph->ink_max.x, 20.0f);
+}
+
+// The re-rooted drawing keeps what the face's text says around and on its document element:
+// a prolog with entities, a prefixed root, its own size in other units, a viewBox that scales,
+// a style that would clip a nested <svg>, and style sheets.
+TEST(RasterizeGlyph, ComposedGroupsOfFacesWrittenInAnyForm) {
+    const std::string glyph = "<s:g id='g' opacity='0.5'><s:rect x='120' y='10' width='20' "
+                              "height='5' fill='#fff'/></s:g>";
+    const RenderTree tree = parsed(
+        "<?xml version='1.0'?><!DOCTYPE s:svg [<!ENTITY glyph \"" + glyph + "\">]>"
+        "<s:svg xmlns:s='http://www.w3.org/2000/svg' width='100mm' height='50mm' "
+        "viewBox='0 0 50 25' x='7' style='overflow:hidden'>"
+        "<s:style>svg { overflow: hidden } rect { fill-opacity: 1 }</s:style>&glyph;</s:svg>");
+    // 100 mm is 377.95 units: the viewBox scales by 7.559.
+    const float unit = 377.9527559f / 50;
+    expect_box(tree, "g", {120 * unit, 10 * unit, 140 * unit, 15 * unit}, 0.01f);
+    const auto raster = rasterize_glyph(tree, "g", 1.0f);
+    ASSERT_TRUE(raster.ok()) << raster.error();
+    EXPECT_NEAR(raster->ink_max.x, 140 * unit, 1.0f);
 }
 
 // Text is laid out at a scale the font library takes: it refuses fonts whose size times the
@@ -531,7 +556,9 @@ TEST(RasterizeGlyph, RefusesOversizedAndEmptyImages) {
     const RenderTree tree = parsed(drawing(
         "<g id='wide'><rect width='5000' height='1' fill='#fff'/></g>"
         "<g id='flat'><path d='M0 0H5' stroke='#fff' stroke-width='0'/></g>"
-        "<g id='far'><rect x='1e30' width='1e30' height='1' fill='#fff'/></g>",
+        "<g id='far'><rect x='1e30' width='1e30' height='1' fill='#fff'/></g>"
+        "<g id='far_faded' opacity='0.5'><rect x='1e30' width='1e30' height='1' fill='#fff'/></g>"
+        "<g id='huge_faded' opacity='0.5'><rect x='-1e6' width='2e6' height='1' fill='#fff'/></g>",
         "width='10' height='10'"));
     struct Case {
         const char* id;
@@ -545,6 +572,8 @@ TEST(RasterizeGlyph, RefusesOversizedAndEmptyImages) {
         {"wide", NAN},
         {"flat", 1.0f},
         {"far", 1.0f},
+        {"far_faded", 1.0f},
+        {"huge_faded", 1.0f},  // measured, but 2e6 pixels wide
     };
     for (const Case& c : cases) {
         const auto glyph = rasterize_glyph(tree, c.id, c.scale);
