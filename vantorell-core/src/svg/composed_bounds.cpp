@@ -188,7 +188,9 @@ std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std:
         const HeldArea top = from_top_left(held, found.right + pad, found.top + pad);
         if (auto s = scan(tree, id, top, across_y(top), transform_limit)) box.top = s->top();
         const HeldArea right = from_bottom_right(held, found.right - pad, found.top - pad);
-        if (auto s = scan(tree, id, right, across_x(right), transform_limit)) box.right = s->right();
+        if (auto s = scan(tree, id, right, across_x(right), transform_limit)) {
+            box.right = s->right();
+        }
         const HeldArea bottom = from_bottom_right(held, found.left - pad, found.bottom - pad);
         if (auto s = scan(tree, id, bottom, across_y(bottom), transform_limit)) {
             box.bottom = s->bottom();

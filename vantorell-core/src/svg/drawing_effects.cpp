@@ -35,7 +35,8 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
 // "opacity"), in any case.
 bool names_property(std::string_view text, std::string_view lower_word) {
     const auto part_of_name = [](char c) {
-        return c == '-' || c == '_' || (c >= '0' && c <= '9') || (lower(c) >= 'a' && lower(c) <= 'z');
+        return c == '-' || c == '_' || (c >= '0' && c <= '9') ||
+               (lower(c) >= 'a' && lower(c) <= 'z');
     };
     for (auto at = text.begin();; ++at) {
         at = std::search(at, text.end(), lower_word.begin(), lower_word.end(),
@@ -159,7 +160,9 @@ void push_references(const RenderTree::Impl& tree, xml::NodeId element, PaintSer
         }
     }
     any_property(node, [&](std::string_view name, std::string_view value) {
-        if (paint == PaintServers::Followed || (name != "fill" && name != "stroke")) push_all(value);
+        if (paint == PaintServers::Followed || (name != "fill" && name != "stroke")) {
+            push_all(value);
+        }
         return false;
     });
 }
@@ -206,7 +209,8 @@ const RenderTree::Impl::Effects& RenderTree::Impl::effects() const {
         const xml::Node& n = document.node(node);
         if (n.kind == xml::NodeKind::Text && n.parent != xml::NO_NODE &&
             document.node(n.parent).local_name == "style") {
-            found.filter_in_style_sheet = found.filter_in_style_sheet || names_property(n.text, "filter");
+            found.filter_in_style_sheet =
+                found.filter_in_style_sheet || names_property(n.text, "filter");
         }
         found.filter_on_elements = found.filter_on_elements || filters(n);
         found.compose_on_elements = found.compose_on_elements || composes(*this, n);

@@ -108,8 +108,11 @@ Result<GlyphRaster> rasterize_glyph(const RenderTree& tree, std::string_view id,
         // The library's images then hold all of the group, their pixels on the pixmap's: from
         // a whole number of pixels before the box's corner to the held area's far corner.
         const Area& held = *measured.held;
-        const double left = box->left - std::ceil(std::max(0.0, box->left - held.left) * scale) / scale;
-        const double top = box->top - std::ceil(std::max(0.0, box->top - held.top) * scale) / scale;
+        const auto before = [&](double corner, double held_side) {
+            return corner - std::ceil(std::max(0.0, corner - held_side) * scale) / scale;
+        };
+        const double left = before(box->left, held.left);
+        const double top = before(box->top, held.top);
         const double right = std::max(held.right, static_cast<double>(box->right));
         const double bottom = std::max(held.bottom, static_cast<double>(box->bottom));
         return tree.impl().draw_layer_held(

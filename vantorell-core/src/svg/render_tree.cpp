@@ -130,7 +130,8 @@ Result<RenderTree> parse_tree(std::string_view text, bool with_fonts) {
         return make_error("SVG has an invalid size");
     }
     if (has_view_box && view_box.width > 0 && view_box.height > 0) {
-        impl->view_box_scale = std::max(impl->width / view_box.width, impl->height / view_box.height);
+        impl->view_box_scale =
+            std::max(impl->width / view_box.width, impl->height / view_box.height);
     }
     impl->document = std::move(*document);
     return RenderTree(std::move(impl));
@@ -178,7 +179,8 @@ bool RenderTree::Impl::draw_layer_held(cairo_t* cr, std::string_view id,
                                        const HeldArea& held) const {
     RsvgHandle* rerooted_handle = nullptr;
     for (std::size_t i = 0; i < rerooted.size(); ++i) {
-        if (rerooted[i].corner == held.corner && rerooted[i].x == held.x && rerooted[i].y == held.y) {
+        const Rerooted& kept = rerooted[i];
+        if (kept.corner == held.corner && kept.x == held.x && kept.y == held.y) {
             std::rotate(rerooted.begin(), rerooted.begin() + static_cast<std::ptrdiff_t>(i),
                         rerooted.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             rerooted_handle = rerooted.front().handle.get();
@@ -194,12 +196,14 @@ bool RenderTree::Impl::draw_layer_held(cairo_t* cr, std::string_view id,
         // Two suffice: the two corners of the group being measured, or the one it is drawn with.
         constexpr std::size_t KEPT = 2;
         if (rerooted.size() == KEPT) rerooted.pop_back();
-        rerooted.insert(rerooted.begin(), Rerooted{held.corner, held.x, held.y, std::move(*loaded)});
+        rerooted.insert(rerooted.begin(),
+                        Rerooted{held.corner, held.x, held.y, std::move(*loaded)});
         rerooted_handle = rerooted.front().handle.get();
     }
 
     const Area area = held.area();
-    return render_layer(rerooted_handle, cr, id, {area.left, area.top, area.width(), area.height()});
+    return render_layer(rerooted_handle, cr, id,
+                        {area.left, area.top, area.width(), area.height()});
 }
 
 std::optional<Area> RenderTree::Impl::layout_ink(std::string_view id) const {

@@ -103,6 +103,7 @@ struct RenderTree::Impl {
 
     // The measurement of a composed group, made on first use.
     const std::optional<ComposedLayer>& composed_layer(std::string_view id) const;
+
     // Made on first use; the re-rooted drawings last used, since each holds a whole parse.
     mutable std::optional<Result<RootTag>> root_tag;
     struct Rerooted {
@@ -124,7 +125,8 @@ struct LayerBox {
 };
 LayerBox measure_layer(const RenderTree::Impl& tree, std::string_view id);
 
-// A group whose recording cannot tell its ink, measured in pixels on images that hold it.
+// A group that the SVG library composes through images (or whose recording cannot tell its
+// ink), measured in pixels on images that hold it.
 std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std::string_view id);
 
 // Whether drawing the element composes images of the viewport as the document's attributes

@@ -437,8 +437,8 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
         ASSERT_TRUE(glyph.ok()) << glyph.error();
         const BoundingBox box = *tree.bounding_box(c.id);
         EXPECT_EQ(glyph->origin, (Point{box.left, box.top}));
-        EXPECT_EQ(glyph->pixmap.width(), static_cast<std::uint32_t>(std::ceil(box.width() * SCALE)));
-        EXPECT_EQ(glyph->pixmap.height(), static_cast<std::uint32_t>(std::ceil(box.height() * SCALE)));
+        EXPECT_EQ(glyph->pixmap.width(), std::uint32_t(std::ceil(box.width() * SCALE)));
+        EXPECT_EQ(glyph->pixmap.height(), std::uint32_t(std::ceil(box.height() * SCALE)));
         const float pixel_size = 1.0f / SCALE + c.tolerance;
         EXPECT_NEAR(glyph->ink_min.x, c.box.left, pixel_size);
         EXPECT_NEAR(glyph->ink_min.y, c.box.top, pixel_size);

@@ -35,8 +35,8 @@ TEST(RerootedText, NestsTheDocumentElementWhereTheHeldCornerPutsIt) {
     };
     const std::vector<Case> cases = {
         {"bare", "<svg xmlns='http://www.w3.org/2000/svg'><g/></svg>",
-         std::string(OPEN) + "<svg" + attributes + " xmlns='http://www.w3.org/2000/svg'><g/></svg>" +
-             std::string(CLOSE)},
+         std::string(OPEN) + "<svg" + attributes +
+             " xmlns='http://www.w3.org/2000/svg'><g/></svg>" + std::string(CLOSE)},
         {"own place and size replaced, style kept",
          "<svg x='3' width=\"50%\" style='fill:red' height='1in' y='9'><g/></svg>",
          std::string(OPEN) + "<svg x='-12.5' width=\"200\" style='fill:red;" +

@@ -204,7 +204,8 @@ TEST_F(Clock, WithoutAGpuTheMessageScreenShows) {
 // Where the pixels that `is` picks lie within `region` of the screen; width 0 when none do.
 Area found_in(const Screenshot& shot, Area region, bool (*is)(Pixel)) {
     int x0 = region.x + region.width, y0 = region.y + region.height, x1 = region.x, y1 = region.y;
-    for (int y = std::max(region.y, 0); y < std::min(region.y + region.height, shot.height()); ++y) {
+    const int rows_end = std::min(region.y + region.height, shot.height());
+    for (int y = std::max(region.y, 0); y < rows_end; ++y) {
         for (int x = std::max(region.x, 0); x < std::min(region.x + region.width, shot.width());
              ++x) {
             if (!is(shot.at(x, y))) continue;
@@ -272,11 +273,9 @@ TEST_F(Clock, GlyphsDrawnThroughImagesShowWhole) {
         SCOPED_TRACE("glyph " + std::to_string(i));
         const double x = on.x(20 + 30 * i);
         const double y = on.y(100);
-        const Area bar = found_in(shot,
-                                  {static_cast<int>(x - 14 * on.scale),
-                                   static_cast<int>(y - 40 * on.scale),
-                                   static_cast<int>(28 * on.scale), static_cast<int>(80 * on.scale)},
-                                  reddish);
+        const Area around{static_cast<int>(x - 14 * on.scale), static_cast<int>(y - 40 * on.scale),
+                          static_cast<int>(28 * on.scale), static_cast<int>(80 * on.scale)};
+        const Area bar = found_in(shot, around, reddish);
         EXPECT_NEAR(bar.width, 20 * on.scale, 3);
         EXPECT_NEAR(bar.height, 60 * on.scale, 3);
         EXPECT_NEAR(bar.x + bar.width / 2.0, x, 3);
