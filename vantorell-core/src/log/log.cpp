@@ -10,6 +10,7 @@
 
 #include "log/capture.h"
 #include "log/dispatch.h"
+#include "log/glib.h"
 #include "log/logger.h"
 
 namespace vantorell::log {
@@ -45,6 +46,8 @@ Dispatch& dispatch() {
 
 void install(std::unique_ptr<Logger> logger) {
     if (!logger) return;
+    // From the first installation on, the libraries' messages go through the logger too.
+    route_glib_messages();
     Dispatch& d = dispatch();
     std::lock_guard lock(d.mutex);
     d.logger = std::move(logger);

@@ -46,8 +46,8 @@ private:
     mutable std::mutex mutex_;  // one line at a time
 };
 
-// Makes logger the process's logger; records go through it from then on (a null logger
-// changes nothing).
+// Makes logger the process's logger; records go through it from then on, and so do the
+// messages of GLib and the libraries on it (log/glib.h). A null logger changes nothing.
 void install(std::unique_ptr<Logger> logger);
 
 // The program entry's set-up: the logger built from the process's environment, installed.

@@ -9,6 +9,7 @@
 
 #include "svg/cairo_pixmap.h"
 #include "svg/fit.h"
+#include "svg/pixel_box.h"
 #include "svg/render_tree_impl.h"
 
 namespace vantorell::svg {
@@ -87,7 +88,8 @@ Result<Pixmap> rasterize_element(const RenderTree& tree, std::string_view id,
 
 Result<GlyphRaster> rasterize_glyph(const RenderTree& tree, std::string_view id, float scale) {
     if (auto checked = check_group(tree, id); !checked.ok()) return std::move(checked).take_error();
-    const std::optional<BoundingBox> box = tree.bounding_box(id);
+    const LayerBox measured = measure_layer(tree.impl(), id);
+    const std::optional<BoundingBox>& box = measured.box;
     if (!box) return no_visible_area(id);
 
     // The face controls the box: refuse an image larger than a texture can be before
@@ -102,31 +104,32 @@ Result<GlyphRaster> rasterize_glyph(const RenderTree& tree, std::string_view id,
     const bool drawn = draw_into(*pixmap, [&](cairo_t* cr) {
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -box->left, -box->top);
-        return tree.impl().draw_layer(cr, id);
+        if (!measured.held) return tree.impl().draw_layer(cr, id);
+        // The library's images then hold all of the group, their pixels on the pixmap's: from
+        // a whole number of pixels before the box's corner to the held area's far corner.
+        const Area& held = *measured.held;
+        const auto before = [&](double corner, double held_side) {
+            return corner - std::ceil(std::max(0.0, corner - held_side) * scale) / scale;
+        };
+        const double left = before(box->left, held.left);
+        const double top = before(box->top, held.top);
+        const double right = std::max(held.right, static_cast<double>(box->right));
+        const double bottom = std::max(held.bottom, static_cast<double>(box->bottom));
+        return tree.impl().draw_layer_held(
+            cr, id, {HeldCorner::BottomRight, right, bottom, right - left, bottom - top});
     });
     if (!drawn) return no_visible_area(id);
 
-    std::uint32_t x0 = width, y0 = height, x1 = 0, y1 = 0;
-    const std::uint8_t* pixels = pixmap->data().data();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = pixels + std::size_t{y} * pixmap->stride();
-        for (std::uint32_t x = 0; x < width; ++x) {
-            if (row[std::size_t{x} * 4 + 3] > GLYPH_ALPHA_THRESHOLD) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x + 1);
-                y1 = std::max(y1, y + 1);
-            }
-        }
-    }
-    if (x1 == 0) return no_visible_area(id);
+    const std::optional<PixelBox> ink = visible_pixels(pixmap->data().data(), pixmap->stride(),
+                                                       width, height, GLYPH_ALPHA_THRESHOLD);
+    if (!ink) return no_visible_area(id);
 
     const Point origin{box->left, box->top};
     const auto at = [&](std::uint32_t px, float corner) {
         return corner + static_cast<float>(px) / scale;
     };
-    return GlyphRaster{std::move(*pixmap), origin, {at(x0, box->left), at(y0, box->top)},
-                       {at(x1, box->left), at(y1, box->top)}};
+    return GlyphRaster{std::move(*pixmap), origin, {at(ink->x0, box->left), at(ink->y0, box->top)},
+                       {at(ink->x1, box->left), at(ink->y1, box->top)}};
 }
 
 }  // namespace vantorell::svg

@@ -44,7 +44,8 @@ Result<Pixmap> rasterize_svg(std::string_view svg, std::uint32_t width, std::uin
 Result<Pixmap> rasterize_element(const RenderTree& tree, std::string_view id,
                                  std::uint32_t width, std::uint32_t height);
 
-// The group `id` cropped to its box at `scale` pixels per drawing unit.
+// The group `id` cropped to its box at `scale` pixels per drawing unit, drawn whole wherever it
+// lies, also where the SVG library composes it through images (opacity, masks, filters).
 // Errors: "Element '{}' not found in SVG", "Element '{}' must be a group <g>",
 // "Element '{}' has no visible area" (also for a side of 0 or above MAX_GLYPH_SIDE pixels).
 Result<GlyphRaster> rasterize_glyph(const RenderTree& tree, std::string_view id, float scale);

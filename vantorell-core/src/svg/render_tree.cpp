@@ -117,6 +117,7 @@ Result<RenderTree> parse_tree(std::string_view text, bool with_fonts) {
     auto handle = load_handle(*drawn);
     if (!handle.ok()) return std::move(handle).take_error();
     impl->handle = std::move(*handle);
+    impl->drawn = std::move(*drawn);
 
     gboolean has_width = FALSE, has_height = FALSE, has_view_box = FALSE;
     RsvgLength width{}, height{};
@@ -131,6 +132,10 @@ Result<RenderTree> parse_tree(std::string_view text, bool with_fonts) {
     impl->height = drawing_side(has_height, height, has_view_box, view_box.height);
     if (!usable_side(impl->width) || !usable_side(impl->height)) {
         return make_error("SVG has an invalid size");
+    }
+    if (has_view_box && view_box.width > 0 && view_box.height > 0) {
+        impl->view_box_scale =
+            std::max(impl->width / view_box.width, impl->height / view_box.height);
     }
     impl->document = std::move(*document);
     return RenderTree(std::move(impl));
@@ -148,16 +153,101 @@ xml::NodeId RenderTree::Impl::find(std::string_view id) const {
     return ids->find(id);
 }
 
-bool RenderTree::Impl::draw_layer(cairo_t* cr, std::string_view id) const {
+namespace {
+
+// The library's name of the element with this id.
+std::string layer_name(std::string_view id) {
     std::string layer;
     layer.reserve(id.size() + 1);
     layer += '#';
     layer += id;
-    const RsvgRectangle area = viewport();
+    return layer;
+}
+
+bool render_layer(RsvgHandle* handle, cairo_t* cr, std::string_view id,
+                  const RsvgRectangle& viewport) {
+    const std::string layer = layer_name(id);
     GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_layer(handle.get(), cr, layer.c_str(), &area, &error);
+    const bool drawn = rsvg_handle_render_layer(handle, cr, layer.c_str(), &viewport, &error);
     if (error != nullptr) g_error_free(error);
     return drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool RenderTree::Impl::draw_layer(cairo_t* cr, std::string_view id) const {
+    return render_layer(handle.get(), cr, id, viewport());
+}
+
+bool RenderTree::Impl::draw_layer_held(cairo_t* cr, std::string_view id,
+                                       const HeldArea& held) const {
+    RsvgHandle* rerooted_handle = nullptr;
+    for (std::size_t i = 0; i < rerooted.size(); ++i) {
+        const Rerooted& kept = rerooted[i];
+        if (kept.corner == held.corner && kept.x == held.x && kept.y == held.y) {
+            std::rotate(rerooted.begin(), rerooted.begin() + static_cast<std::ptrdiff_t>(i),
+                        rerooted.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            rerooted_handle = rerooted.front().handle.get();
+            break;
+        }
+    }
+    if (rerooted_handle == nullptr) {
+        if (!root_tag) root_tag.emplace(find_root_tag(drawn));
+        if (!root_tag->ok()) return false;
+        auto loaded = load_handle(
+            rerooted_text(drawn, **root_tag, held.corner, held.x, held.y, width, height));
+        if (!loaded.ok()) return false;
+        // Two suffice: the two corners of the group being measured, or the one it is drawn with.
+        constexpr std::size_t KEPT = 2;
+        if (rerooted.size() == KEPT) rerooted.pop_back();
+        rerooted.insert(rerooted.begin(),
+                        Rerooted{held.corner, held.x, held.y, std::move(*loaded)});
+        rerooted_handle = rerooted.front().handle.get();
+    }
+
+    const Area area = held.area();
+    return render_layer(rerooted_handle, cr, id,
+                        {area.left, area.top, area.width(), area.height()});
+}
+
+std::optional<Area> RenderTree::Impl::layout_ink(std::string_view id) const {
+    // The library lays out at one pixel per unit of the viewport and makes its images that
+    // large: a very large drawing is measured in a smaller viewport.
+    constexpr double IMAGE_SIDE = 2048.0;
+    const double shrink = std::min(1.0, IMAGE_SIDE / std::max(width, height));
+    const RsvgRectangle area{0, 0, width * shrink, height * shrink};
+    const std::string layer = layer_name(id);
+    RsvgRectangle ink{};
+    RsvgRectangle logical{};
+    GError* error = nullptr;
+    const bool measured = rsvg_handle_get_geometry_for_layer(
+        handle.get(), id.empty() ? nullptr : layer.c_str(), &area, &ink, &logical, &error);
+    if (error != nullptr) g_error_free(error);
+    const Area found{ink.x / shrink, ink.y / shrink, (ink.x + ink.width) / shrink,
+                     (ink.y + ink.height) / shrink};
+    if (!measured || !float_box(found)) return std::nullopt;
+    return found;
+}
+
+const std::optional<ComposedLayer>& RenderTree::Impl::composed_layer(std::string_view id) const {
+    const std::string key(id);
+    if (const auto found = composed.find(key); found != composed.end()) return found->second;
+    return composed.emplace(key, measure_composed(*this, id)).first->second;
+}
+
+std::optional<BoundingBox> float_box(const Area& area) {
+    const BoundingBox box{static_cast<float>(area.left), static_cast<float>(area.top),
+                          static_cast<float>(area.right), static_cast<float>(area.bottom)};
+    if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) ||
+        !std::isfinite(box.bottom) || !(box.right > box.left) || !(box.bottom > box.top)) {
+        return std::nullopt;
+    }
+    return box;
+}
+
+Area HeldArea::area() const {
+    if (corner == HeldCorner::TopLeft) return {x, y, x + width, y + height};
+    return {x - width, y - height, x, y};
 }
 
 bool RenderTree::Impl::draw_document(cairo_t* cr) const {
@@ -187,7 +277,7 @@ std::size_t RenderTree::nodes_walked() const { return impl_->nodes_walked(); }
 
 std::optional<BoundingBox> RenderTree::bounding_box(std::string_view id) const {
     if (impl_->find(id) == xml::NO_NODE) return std::nullopt;
-    return measure_layer(*impl_, id);
+    return measure_layer(*impl_, id).box;
 }
 
 Result<RenderTree> parse_svg(std::string_view text) {

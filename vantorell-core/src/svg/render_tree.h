@@ -45,8 +45,9 @@ public:
     bool is_group(std::string_view id) const;
 
     // The area that the element's drawing covers, with every transform and clip of it and its
-    // ancestors applied, in drawing units. None when there is no such element, or it draws
-    // nothing (hidden, empty, inside <defs>, clipped away).
+    // ancestors applied, in drawing units, wherever it lies (beyond the drawing too). None when
+    // there is no such element, or it draws nothing (hidden, empty, inside <defs>, clipped
+    // away).
     std::optional<BoundingBox> bounding_box(std::string_view id) const;
 
     // How many nodes of the document its lookups and measurements have looked at so far: a

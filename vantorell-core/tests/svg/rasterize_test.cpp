@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "log/capture.h"
+#include "log/glib.h"
 #include "svg/fit.h"
 #include "svg/text_surgery.h"
 
@@ -231,6 +233,7 @@ TEST(RasterizeElement, Errors) {
         "<g id='hidden' display='none'><rect width='2' height='2'/></g>"
         "<g id='empty'/>"
         "<g id='invisible'><rect width='2' height='2' fill='none'/></g>"
+        "<g id='transparent' opacity='0'><rect width='2' height='2'/></g>"
         "<metadata><vantorell><g id='meta'><rect width='2' height='2'/></g></vantorell></metadata>"));
     struct Case {
         std::string id;
@@ -247,6 +250,7 @@ TEST(RasterizeElement, Errors) {
         {"empty", "Element 'empty' has no visible area"},
         {"defined", "Element 'defined' has no visible area"},
         {"invisible", "Element 'invisible' has no visible area"},
+        {"transparent", "Element 'transparent' has no visible area"},
     };
     for (const Case& c : cases) {
         const auto element = rasterize_element(tree, c.id, 10, 10);
@@ -379,6 +383,153 @@ TEST(BoundingBox, MasksAndFiltersOfSmallDrawingsAreMeasuredCheaply) {
     for (const BoxCase& c : cases) expect_box(tree, c.id, c.box, c.tolerance);
 }
 
+// Groups the SVG library composes through images of the viewport lost all they drew beyond
+// the drawing: beyond it they had no box, across its edge they were cut there. Each glyph is
+// a shape of known extent; the box is the shape's to 1/256 of a unit (filters, measured on a
+// coarse image, to a fraction of one), and the ink found at scale 2 is the shape's to a pixel.
+TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
+    const RenderTree tree = parsed(drawing(
+        "<defs><mask id='from180'><rect x='180' width='300' height='300' fill='#fff'/></mask>"
+        "<mask id='from320'><rect x='320' width='100' height='300' fill='#fff'/></mask>"
+        "<filter id='flood' filterUnits='userSpaceOnUse' x='-30' y='120' width='50' height='40'>"
+        "<feFlood flood-color='#fff'/></filter>"
+        "<filter id='flood_below' filterUnits='userSpaceOnUse' x='60' y='210' width='30' "
+        "height='15'><feFlood flood-color='#fff'/></filter></defs>"
+        "<g id='faded' opacity='0.9'><rect x='250' y='10' width='40' height='50' fill='#fff'/></g>"
+        "<g opacity='0.5'><g id='inside'><rect x='20' y='220' width='30' height='10' "
+        "fill='#fff'/></g></g>"
+        "<g id='half' opacity='0.9'><rect x='180' y='100' width='40' height='20' fill='#fff'/></g>"
+        "<g id='masked' mask='url(#from180)'><rect x='170' y='20' width='60' height='60' "
+        "fill='#fff'/></g>"
+        "<g id='masked_beyond' mask='url(#from320)'><rect x='300' y='20' width='40' height='60' "
+        "fill='#fff'/></g>"
+        "<g id='flooded' filter='url(#flood)'><rect x='-10' y='130' width='10' height='10'/></g>"
+        "<g id='flooded_below' filter='url(#flood_below)'><rect x='70' y='215' width='5' "
+        "height='5'/></g>"
+        "<g id='rotated' opacity='0.9' transform='rotate(45 300 300)'><rect x='290' y='290' "
+        "width='20' height='20' fill='#fff'/></g>"
+        "<g id='blended' style='mix-blend-mode:screen'><rect x='210' y='150' width='30' "
+        "height='20' fill='#fff'/></g>"
+        "<clipPath id='left_half' clipPathUnits='objectBoundingBox'><rect width='0.5' "
+        "height='1'/></clipPath>"
+        "<g id='clipped' clip-path='url(#left_half)'><rect x='190' y='180' width='40' "
+        "height='10' fill='#fff'/></g>",
+        "width='200' height='200'"));
+    const float half_diagonal = 10.0f * std::sqrt(2.0f);
+    const BoxCase cases[] = {
+        {"faded", {250, 10, 290, 60}, 0.005f},          // beyond the drawing
+        {"inside", {20, 220, 50, 230}, 0.005f},         // under a parent's opacity, beyond
+        {"half", {180, 100, 220, 120}, 0.005f},         // across the edge: 40 wide, not 20
+        {"masked", {180, 20, 230, 80}, 0.005f},         // across the edge
+        {"masked_beyond", {320, 20, 340, 80}, 0.005f},  // beyond
+        {"flooded", {-30, 120, 20, 160}, 0.3f},         // across the left edge, far past the shape
+        {"flooded_below", {60, 210, 90, 225}, 0.3f},    // beyond
+        {"rotated", {300 - half_diagonal, 300 - half_diagonal, 300 + half_diagonal,
+                     300 + half_diagonal}, 0.005f},
+        {"blended", {210, 150, 240, 170}, 0.005f},  // a blend mode, beyond
+        {"clipped", {190, 180, 210, 190}, 0.005f},  // a clip in the box's units, across
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        expect_box(tree, c.id, c.box, c.tolerance);
+        constexpr float SCALE = 2.0f;
+        const auto glyph = rasterize_glyph(tree, c.id, SCALE);
+        ASSERT_TRUE(glyph.ok()) << glyph.error();
+        const BoundingBox box = *tree.bounding_box(c.id);
+        EXPECT_EQ(glyph->origin, (Point{box.left, box.top}));
+        EXPECT_EQ(glyph->pixmap.width(), std::uint32_t(std::ceil(box.width() * SCALE)));
+        EXPECT_EQ(glyph->pixmap.height(), std::uint32_t(std::ceil(box.height() * SCALE)));
+        const float pixel_size = 1.0f / SCALE + c.tolerance;
+        EXPECT_NEAR(glyph->ink_min.x, c.box.left, pixel_size);
+        EXPECT_NEAR(glyph->ink_min.y, c.box.top, pixel_size);
+        EXPECT_NEAR(glyph->ink_max.x, c.box.right, pixel_size);
+        EXPECT_NEAR(glyph->ink_max.y, c.box.bottom, pixel_size);
+    }
+    // The images are composed as before: opacity 0.9 of white.
+    const auto faded = rasterize_glyph(tree, "faded", 2.0f);
+    ASSERT_TRUE(faded.ok());
+    EXPECT_EQ(pixel(faded->pixmap, 40, 50), (std::array<std::uint8_t, 4>{230, 230, 230, 230}));
+
+    // A blur spreads the shape within the filter's region, a tenth of its box beyond each side.
+    const RenderTree blurred = parsed(drawing(
+        "<defs><filter id='blur'><feGaussianBlur stdDeviation='2'/></filter></defs>"
+        "<g id='blurred' filter='url(#blur)'><rect x='-20' y='20' width='40' height='60' "
+        "fill='#fff'/></g>",
+        "width='200' height='200'"));
+    const auto box = blurred.bounding_box("blurred");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_LT(box->left, -21.0f);
+    EXPECT_GE(box->left, -24.5f);
+    EXPECT_GT(box->right, 21.0f);
+    EXPECT_LE(box->right, 24.5f);
+    EXPECT_LT(box->top, 19.0f);
+    EXPECT_GE(box->top, 13.5f);
+    const auto glyph = rasterize_glyph(blurred, "blurred", 2.0f);
+    ASSERT_TRUE(glyph.ok()) << glyph.error();
+    EXPECT_LT(glyph->ink_min.x, -20.0f);  // the part left of the drawing is there
+    EXPECT_GT(glyph->ink_max.x, 20.0f);
+}
+
+// The re-rooted drawing keeps what the face's text says around and on its document element:
+// a prolog with entities, a prefixed root, its own size in other units, a viewBox that scales,
+// a style that would clip a nested <svg>, and style sheets.
+TEST(RasterizeGlyph, ComposedGroupsOfFacesWrittenInAnyForm) {
+    const std::string glyph = "<s:g id='g' opacity='0.5'><s:rect x='120' y='10' width='20' "
+                              "height='5' fill='#fff'/></s:g>";
+    const RenderTree tree = parsed(
+        "<?xml version='1.0'?><!DOCTYPE s:svg [<!ENTITY glyph \"" + glyph + "\">]>"
+        "<s:svg xmlns:s='http://www.w3.org/2000/svg' width='100mm' height='50mm' "
+        "viewBox='0 0 50 25' x='7' style='overflow:hidden'>"
+        "<s:style>svg { overflow: hidden } rect { fill-opacity: 1 }</s:style>&glyph;</s:svg>");
+    // 100 mm is 377.95 units: the viewBox scales by 7.559.
+    const float unit = 377.9527559f / 50;
+    expect_box(tree, "g", {120 * unit, 10 * unit, 140 * unit, 15 * unit}, 0.01f);
+    const auto raster = rasterize_glyph(tree, "g", 1.0f);
+    ASSERT_TRUE(raster.ok()) << raster.error();
+    EXPECT_NEAR(raster->ink_max.x, 140 * unit, 1.0f);
+}
+
+// Text is laid out at a scale the font library takes: it refuses fonts whose size times the
+// square of the scale reaches 65536, which the recordings' 256 units a unit passed for any
+// size. The boxes stay those of the glyphs' ink, and nothing is reported.
+TEST(BoundingBox, TextIsMeasuredAtScalesTheFontLibraryTakes) {
+    log::route_glib_messages();
+    log::LogCapture capture;
+    const std::string text = "font-family='DejaVu Sans' fill='#fff'>8</text>";
+    const RenderTree tree = parsed(drawing(
+        "<g id='big'><text x='10' y='150' font-size='120' " + text + "</g>"
+        "<g id='small'><text x='150' y='30' font-size='12' " + text + "</g>"
+        "<g id='big_beyond' opacity='0.9'><text x='310' y='150' font-size='120' " + text + "</g>"
+        "<g id='small_beyond' opacity='0.9'><text x='450' y='30' font-size='12' " + text + "</g>",
+        "width='200' height='200'"));
+    struct Case {
+        const char* id;
+        const char* moved;  // the same text in the drawing, 300 units to the left
+    };
+    for (const Case& c : {Case{"big", nullptr}, Case{"small", nullptr},
+                          Case{"big_beyond", "big"}, Case{"small_beyond", "small"}}) {
+        SCOPED_TRACE(c.id);
+        const auto box = tree.bounding_box(c.id);
+        ASSERT_TRUE(box.has_value());
+        // The ink at 8 pixels a unit lies within the box, less than a pixel inside it.
+        const auto glyph = rasterize_glyph(tree, c.id, 8.0f);
+        ASSERT_TRUE(glyph.ok()) << glyph.error();
+        EXPECT_NEAR(glyph->ink_min.x, box->left, 0.13f);
+        EXPECT_NEAR(glyph->ink_min.y, box->top, 0.13f);
+        EXPECT_NEAR(glyph->ink_max.x, box->right, 0.13f);
+        EXPECT_NEAR(glyph->ink_max.y, box->bottom, 0.13f);
+        if (c.moved != nullptr) {
+            const auto moved = tree.bounding_box(c.moved);
+            ASSERT_TRUE(moved.has_value());
+            expect_box(tree, c.id, {moved->left + 300, moved->top, moved->right + 300,
+                                    moved->bottom}, 0.01f);
+        }
+    }
+    for (const log::Record& record : capture.records()) {
+        EXPECT_NE(record.target, log::GLIB_TARGET) << record.message;
+    }
+}
+
 TEST(RasterizeGlyph, CropsToTheBoxAndFindsTheInk) {
     // A barely visible square gives the box; one opaque unit square is the ink.
     const RenderTree tree = parsed(drawing(
@@ -405,7 +556,9 @@ TEST(RasterizeGlyph, RefusesOversizedAndEmptyImages) {
     const RenderTree tree = parsed(drawing(
         "<g id='wide'><rect width='5000' height='1' fill='#fff'/></g>"
         "<g id='flat'><path d='M0 0H5' stroke='#fff' stroke-width='0'/></g>"
-        "<g id='far'><rect x='1e30' width='1e30' height='1' fill='#fff'/></g>",
+        "<g id='far'><rect x='1e30' width='1e30' height='1' fill='#fff'/></g>"
+        "<g id='far_faded' opacity='0.5'><rect x='1e30' width='1e30' height='1' fill='#fff'/></g>"
+        "<g id='huge_faded' opacity='0.5'><rect x='-1e6' width='2e6' height='1' fill='#fff'/></g>",
         "width='10' height='10'"));
     struct Case {
         const char* id;
@@ -419,6 +572,8 @@ TEST(RasterizeGlyph, RefusesOversizedAndEmptyImages) {
         {"wide", NAN},
         {"flat", 1.0f},
         {"far", 1.0f},
+        {"far_faded", 1.0f},
+        {"huge_faded", 1.0f},  // measured, but 2e6 pixels wide
     };
     for (const Case& c : cases) {
         const auto glyph = rasterize_glyph(tree, c.id, c.scale);

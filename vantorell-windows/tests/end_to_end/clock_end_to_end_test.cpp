@@ -380,6 +380,128 @@ TEST_F(Clock, FacesBeyondTheSvgLibrarysLimitsAreRefusedAtLoad) {
     }
 }
 
+// Where the pixels that `is` picks lie within `region` of the screen; width 0 when none do.
+Area found_in(const Screenshot& shot, Area region, bool (*is)(Pixel)) {
+    int x0 = region.x + region.width, y0 = region.y + region.height, x1 = region.x, y1 = region.y;
+    const int rows_end = std::min(region.y + region.height, shot.height());
+    for (int y = std::max(region.y, 0); y < rows_end; ++y) {
+        for (int x = std::max(region.x, 0); x < std::min(region.x + region.width, shot.width());
+             ++x) {
+            if (!is(shot.at(x, y))) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x + 1);
+            y1 = std::max(y1, y + 1);
+        }
+    }
+    if (x1 <= x0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// A 200-unit face drawn over the whole shorter side of the screen: units to screen pixels.
+struct FaceOnScreen {
+    double scale;
+    double left;
+    double top;
+
+    explicit FaceOnScreen(const Screenshot& shot) {
+        const double side = std::min(shot.width(), shot.height());
+        scale = side / 200.0;
+        left = (shot.width() - side) / 2.0;
+        top = (shot.height() - side) / 2.0;
+    }
+    double x(double units) const { return left + units * scale; }
+    double y(double units) const { return top + units * scale; }
+};
+
+// A glyph set whose glyphs the SVG library composes through images, all kept beyond the
+// drawing or across its edge: each shows whole at its marker, a red bar 20 by 60 units. The
+// program used to end with "Renderer preparation failed: Element 'g_0' has no visible area".
+TEST_F(Clock, GlyphsDrawnThroughImagesShowWhole) {
+    const char* glyphs[] = {
+        "<g id='g_0' opacity='0.9'><rect x='300' width='20' height='60' fill='#f00'/></g>",
+        "<g opacity='0.9'><g id='g_1'><rect x='240' y='0' width='20' height='60' "
+        "fill='#f00'/></g></g>",
+        "<g id='g_2' mask='url(#from420)'><rect x='400' width='40' height='60' fill='#f00'/></g>",
+        "<g id='g_3' filter='url(#flood)'><rect x='-5' y='10' width='5' height='5'/></g>",
+        "<g id='g_4' opacity='0.9'><rect x='190' width='20' height='60' fill='#f00'/></g>",
+    };
+    std::string face =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><metadata><vantorell "
+        "size='100'>";
+    for (int i = 0; i < 5; ++i) {
+        face += "<sprite id='s" + std::to_string(i) + "' value='" + std::to_string(i) +
+                "' glyphs='g' at='m" + std::to_string(i) + "'/>";
+    }
+    face += "</vantorell></metadata><defs><mask id='from420'><rect x='420' width='100' "
+            "height='100' fill='#fff'/></mask><filter id='flood' filterUnits='userSpaceOnUse' "
+            "x='-10' y='0' width='20' height='60'><feFlood flood-color='#f00'/></filter></defs>"
+            "<rect width='200' height='200'/>";
+    for (int i = 0; i < 5; ++i) {
+        face += "<rect id='m" + std::to_string(i) + "' x='" + std::to_string(19 + 30 * i) +
+                "' y='99' width='2' height='2'/>";
+    }
+    for (const char* glyph : glyphs) face += glyph;
+    std::ofstream(root_ / "composed.svg") << face << "</svg>";
+
+    ProgramRun& run = start({(root_ / "composed.svg").string()});
+    ASSERT_TRUE(wait_for_clock()) << log();
+    const Screenshot shot = display_->screenshot();
+    const FaceOnScreen on(shot);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("glyph " + std::to_string(i));
+        const double x = on.x(20 + 30 * i);
+        const double y = on.y(100);
+        const Area around{static_cast<int>(x - 14 * on.scale), static_cast<int>(y - 40 * on.scale),
+                          static_cast<int>(28 * on.scale), static_cast<int>(80 * on.scale)};
+        const Area bar = found_in(shot, around, reddish);
+        EXPECT_NEAR(bar.width, 20 * on.scale, 3);
+        EXPECT_NEAR(bar.height, 60 * on.scale, 3);
+        EXPECT_NEAR(bar.x + bar.width / 2.0, x, 3);
+        EXPECT_NEAR(bar.y + bar.height / 2.0, y, 3);
+    }
+    run.send(SIGTERM);
+    EXPECT_EQ(run.wait(30s), 0);
+}
+
+// Text glyphs are measured without the font library's complaints, which the log would take
+// anyway: with the log in a file, standard error stays empty. The glyph shows the size of the
+// same text drawn in place, its middle on the marker.
+TEST_F(Clock, TextGlyphsKeepStandardErrorEmpty) {
+    std::string face =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><metadata><vantorell "
+        "size='100'><sprite id='digit' value='8' glyphs='t' at='m'/></vantorell></metadata>"
+        "<rect width='200' height='200'/><rect id='m' x='149' y='59' width='2' height='2'/>"
+        "<text x='20' y='180' font-family='DejaVu Sans' font-size='60' fill='#fff'>8</text>";
+    for (int d = 0; d < 10; ++d) {
+        face += "<g id='t_" + std::to_string(d) + "'><text x='300' y='100' font-family='DejaVu "
+                "Sans' font-size='60' fill='#fff'>" + std::to_string(d) + "</text></g>";
+    }
+    std::ofstream(root_ / "text.svg") << face << "</svg>";
+
+    ProgramRun& run = start({(root_ / "text.svg").string()},
+                            {{"VANTORELL_LOG", "warn,vantorell_core::view=info"}});
+    ASSERT_TRUE(wait_for_clock()) << log();
+    const Screenshot shot = display_->screenshot();
+    const FaceOnScreen on(shot);
+    const auto light = +[](Pixel p) { return p.r > 128 && p.g > 128 && p.b > 128; };
+    const auto region = [&](double left, double top) {
+        return Area{static_cast<int>(on.x(left)), static_cast<int>(on.y(top)),
+                    static_cast<int>(80 * on.scale), static_cast<int>(80 * on.scale)};
+    };
+    const Area drawn = found_in(shot, region(10, 110), light);
+    const Area glyph = found_in(shot, region(110, 20), light);
+    ASSERT_GT(drawn.width, 0);
+    EXPECT_NEAR(glyph.width, drawn.width, 2);
+    EXPECT_NEAR(glyph.height, drawn.height, 2);
+    EXPECT_NEAR(glyph.x + glyph.width / 2.0, on.x(150), 2);
+    EXPECT_NEAR(glyph.y + glyph.height / 2.0, on.y(60), 2);
+    run.send(SIGTERM);
+    EXPECT_EQ(run.wait(30s), 0);
+    EXPECT_EQ(read_file(root_ / "stderr"), "");
+    EXPECT_EQ(read_file(log_path()).find("WARN"), std::string::npos) << log();
+}
+
 TEST_F(Clock, ClockFilesThatCannotBeShown) {
     std::ofstream(root_ / "broken.svg") << "<svg><g></svg>";
     std::filesystem::create_directory(root_ / "folder.svg");
