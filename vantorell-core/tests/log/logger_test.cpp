@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <re2/re2.h>
 
 #include "log/capture.h"
 #include "log/logger.h"
@@ -165,11 +166,11 @@ TEST_F(LoggerTest, LinesFromManyThreadsNeverInterleave) {
     for (std::thread& t : threads) t.join();
 
     std::istringstream lines(read_file(file));
-    const std::regex line_form(
+    const RE2 line_form(
         R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z INFO  worker\] \d \d+ p{300})");
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) {
-        ASSERT_TRUE(std::regex_match(line, line_form)) << line;
+        ASSERT_TRUE(RE2::FullMatch(line, line_form)) << line;
     }
     EXPECT_EQ(count, kThreads * kRecords);
 }
@@ -218,13 +219,13 @@ TEST_F(LoggerTest, InstallingWhileOtherThreadsLogLosesNoLineHalfway) {
     for (std::thread& w : workers) w.join();
     install(Logger::create(Environment{}));
 
-    const std::regex line_form(
+    const RE2 line_form(
         R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z INFO  worker\] \d \d+ \{x\})");
     int lines = 0;
     for (int k = 0; k < kLoggers; ++k) {
         std::istringstream in(read_file(dir_ / fmt::format("{}.log", k)));
         for (std::string line; std::getline(in, line); ++lines)
-            ASSERT_TRUE(std::regex_match(line, line_form)) << line;
+            ASSERT_TRUE(RE2::FullMatch(line, line_form)) << line;
     }
     EXPECT_GT(lines, 0);
     EXPECT_EQ(standard_error(), "");

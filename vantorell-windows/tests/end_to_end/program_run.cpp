@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -55,7 +58,8 @@ ProgramRun::ProgramRun(const std::vector<std::string>& arguments, const EnvChang
 
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                        std::vector<std::string> environment,
-                       const std::filesystem::path& stderr_path) {
+                       const std::filesystem::path& stderr_path)
+    : stderr_path_(stderr_path) {
     std::vector<std::string> argv_texts = {program};
     argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> envp;
@@ -87,10 +91,16 @@ ProgramRun::~ProgramRun() {
         send(SIGKILL);
         (void)wait(std::chrono::seconds(10));
     }
+    if (::testing::Test::HasFailure() && !errors_.empty()) {
+        std::cout << "Standard error of the process " << pid() << ":\n" << errors_ << std::endl;
+    }
 }
 
 std::optional<int> ProgramRun::wait(std::chrono::milliseconds timeout) {
-    if (!status_ && process_->wait_for_end(timeout)) status_ = process_->collect();
+    if (!status_ && process_->wait_for_end(timeout)) {
+        status_ = process_->collect();
+        errors_ = read_file(stderr_path_);
+    }
     return status_;
 }
 

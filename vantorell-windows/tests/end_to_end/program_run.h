@@ -3,6 +3,8 @@
 // The real program (or a host that runs it) as a child process for end-to-end tests: its
 // own configuration folder, its log in a file, standard error kept, waits that end on the
 // event they wait for (the child's exit, a log line, a window being mapped) or at a deadline.
+// Once the test has failed, the child's standard error is shown with the test's output: some
+// reports are seen nowhere else (UndefinedBehaviorSanitizer's in a sanitized build).
 
 #include <chrono>
 #include <filesystem>
@@ -48,6 +50,9 @@ public:
 private:
     std::optional<WatchedProcess> process_;
     std::optional<int> status_;
+    std::filesystem::path stderr_path_;
+    // Standard error as it was when the process ended: the next run may write the same file.
+    std::string errors_;
 };
 
 std::string read_file(const std::filesystem::path& file);
