@@ -115,8 +115,13 @@ TEST_F(SvgClockSoakTest, MemoryLevelsOffAndNoGpuErrorIsLogged) {
     // A long run's first minute is its warm-up.
     const std::size_t warm = total >= 120 ? 1 : 0;
     ASSERT_GT(samples.size(), warm);
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LE(samples.back(), samples[warm] * 1.05)
         << "resident memory grew from " << samples[warm] << " to " << samples.back() << " MiB";
+#else
+    // AddressSanitizer holds freed memory back in its quarantine, which fills as the run goes
+    // on: the resident size tells nothing here, and its leak checker covers what this would.
+#endif
     EXPECT_TRUE(gpu_errors().empty());
     EXPECT_GT(frames, static_cast<std::size_t>(total) * 10);
 }

@@ -321,6 +321,9 @@ TEST_F(Clock, ARunEndedWhileAWorkerIsInsideAGpuStepEndsCleanly) {
                 run.send(SIGTERM);
                 break;
             case End::Key:
+                // The window is shown with the first (loading) frame: a key sent before it
+                // reaches no window.
+                ASSERT_TRUE(run.wait_for_text(log_path(), kFirstFrame, 60s)) << log();
                 ASSERT_TRUE(display_->wait_for_window("Vantorell", 30s)) << log();
                 ASSERT_TRUE(x_tool("xdotool key a"));
                 break;
