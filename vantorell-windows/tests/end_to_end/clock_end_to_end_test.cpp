@@ -190,6 +190,9 @@ TEST_F(Clock, GuideExampleFacesShowTheTimeWithoutAWarning) {
         std::vector<std::string> settings;
         std::function<void(const Screenshot&)> check;
     };
+    // Whether the seconds still read 3x when the screen was read: a slow start (a sanitized
+    // build under load) may have gone past them.
+    bool thirties = true;
     const std::vector<Case> cases = {
         {"analog", "analog.svg", {},
          [&](const Screenshot& shot) {
@@ -224,7 +227,9 @@ TEST_F(Clock, GuideExampleFacesShowTheTimeWithoutAWarning) {
              EXPECT_TRUE(reddish(segment(165, 20, 4))) << "0: a";
              EXPECT_TRUE(reddish(segment(215, 20, 36))) << "8: g";
              EXPECT_TRUE(reddish(segment(285, 20, 36))) << "3: g";
-             EXPECT_TRUE(dark(segment(285, 4, 20))) << "3: f off";
+             if (thirties) {
+                 EXPECT_TRUE(dark(segment(285, 4, 20))) << "3: f off";
+             }
              EXPECT_TRUE(reddish(at_unit(shot, 420, 160, 150, 61))) << "the colon";
          }},
     };
@@ -232,10 +237,13 @@ TEST_F(Clock, GuideExampleFacesShowTheTimeWithoutAWarning) {
         SCOPED_TRACE(c.label);
         std::vector<std::string> arguments = {examples + c.face};
         arguments.insert(arguments.end(), c.settings.begin(), c.settings.end());
+        const auto started = std::chrono::steady_clock::now();
         ProgramRun& run = start_at("10:08:30", arguments,
                                    {{"VANTORELL_LOG", "warn,vantorell_core::view=info"}});
         ASSERT_TRUE(wait_for_clock()) << log();
-        c.check(display_->screenshot());
+        const Screenshot shot = display_->screenshot();
+        thirties = std::chrono::steady_clock::now() - started < 9s;
+        c.check(shot);
         run.send(SIGTERM);
         EXPECT_EQ(run.wait(30s), 0);
         const std::string written = read_file(log_path());
