@@ -314,5 +314,66 @@ TEST(FaceGuideFormulas, GiveTheValuesShown) {
     EXPECT_GT(checked, 0);
 }
 
+// The inline code spans of a Markdown text, as written between single backticks.
+std::vector<std::string> code_spans(const std::string& markdown) {
+    std::vector<std::string> spans;
+    for (const std::string& line : lines_of(markdown)) {
+        for (std::size_t open = line.find('`'); open != std::string::npos;) {
+            const std::size_t close = line.find('`', open + 1);
+            if (close == std::string::npos) break;
+            spans.push_back(line.substr(open + 1, close - open - 1));
+            open = line.find('`', close + 1);
+        }
+    }
+    return spans;
+}
+
+// A span that reads as overrides, "--key value" pairs with the key in the setting's form.
+bool is_override_span(const std::string& span) {
+    const std::vector<std::string> parts = words(span);
+    if (parts.empty() || parts.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < parts.size(); i += 2) {
+        const std::string& key = parts[i];
+        if (!key.starts_with("--") || key.size() == 2) return false;
+        if (!std::all_of(key.begin() + 2, key.end(),
+                         [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+            return false;
+    }
+    return true;
+}
+
+// The words /bin/sh hands a program for a command's arguments written as a span.
+std::vector<std::string> shell_words(const std::string& span) {
+    std::vector<std::string> found;
+    FILE* shell = ::popen(("printf '%s\\n' " + span).c_str(), "r");
+    if (!shell) return found;
+    std::string output;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, shell)) > 0;)
+        output.append(buffer, n);
+    ::pclose(shell);
+    return lines_of(output);
+}
+
+// Overrides typed as the README and the guide write them reach the program whole: a colour
+// written bare would begin a shell comment and never arrive.
+TEST(FaceGuideCommands, OverridesShownReachTheProgramThroughTheShell) {
+    int checked = 0;
+    for (const std::string& file : {kDocs + "/clock-faces.md", kDocs + "/../README.md"}) {
+        for (const std::string& span : code_spans(read_text(file))) {
+            if (!is_override_span(span)) continue;
+            SCOPED_TRACE(file + ": `" + span + "`");
+            std::vector<std::string> meant = words(span);
+            for (std::string& word : meant) {
+                if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'')
+                    word = word.substr(1, word.size() - 2);
+            }
+            EXPECT_EQ(shell_words(span), meant);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 3);
+}
+
 }  // namespace
 }  // namespace vantorell
