@@ -101,6 +101,25 @@ TEST(RendererCreationTest, UnreadableFilesAreFatalAndPrompt) {
     }
 }
 
+// A sparse file of 2 TiB: more than the kernel grants one allocation of a machine with less
+// memory.
+TEST(RendererCreationTest, AFileLargerThanMemoryIsRefusedAsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's operator new ends the process where memory runs out";
+#endif
+    std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+    int mode = 0;
+    if (overcommit >> mode && mode == 1)
+        GTEST_SKIP() << "the kernel grants any allocation (vm.overcommit_memory = 1)";
+    TempFolder folder;
+    const std::string path = folder.file("huge.svg", "<svg");
+    std::filesystem::resize_file(path, std::uintmax_t{2} << 40);
+    auto created = create_from_path(path);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().kind, CreateError::Kind::Fatal);
+    EXPECT_EQ(created.error().text(), "Failed to load SVG: Cannot allocate memory (os error 12)");
+}
+
 TEST(RendererCreationTest, ADeviceIsRefusedWithoutReading) {
     struct stat status {};
     ASSERT_EQ(::stat("/dev/zero", &status), 0);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -68,19 +70,26 @@ Result<std::string> read_regular_file(const std::string& path) {
         return make_error(
             fmt::format("'{}' is {}, not a regular file", path, file_kind(status.st_mode)));
 
-    std::string text;
-    if (status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return make_error(os_error(errno));
+    // A file larger than the memory the process can have is refused, not a crash.
+    try {
+        std::string text;
+        if (status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return make_error(os_error(errno));
+            }
+            text.append(buffer, static_cast<std::size_t>(got));
         }
-        text.append(buffer, static_cast<std::size_t>(got));
+        return text;
+    } catch (const std::bad_alloc&) {
+        return make_error(os_error(ENOMEM));
+    } catch (const std::length_error&) {
+        return make_error(os_error(ENOMEM));
     }
-    return text;
 }
 
 std::optional<std::string> utf8_error(std::string_view text) {
