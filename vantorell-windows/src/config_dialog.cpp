@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdlib>
 
+#include "log/log.h"
 #include "settings/unicode_whitespace.h"
 
 namespace vantorell {
 
 namespace {
+
+constexpr std::string_view kTarget = "vantorell_windows::config_dialog";
 
 // Layout, in logical pixels.
 constexpr int kWidth = 380;
@@ -427,16 +430,39 @@ void ConfigDialog::show_error(GtkWidget* caption_label, std::string_view message
     gtk_widget_grab_focus(input);
 }
 
+template <class F>
+bool ConfigDialog::guarded(F&& work) noexcept {
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        log::error(kTarget, "The settings dialog stopped: {}", error.what());
+    } catch (...) {
+        log::error(kTarget, "The settings dialog stopped: unknown exception");
+    }
+    result_.reset();
+    end();
+    return true;
+}
+
 void ConfigDialog::on_clicked(GtkButton* button, gpointer self) {
-    static_cast<ConfigDialog*>(self)->on_dialog_event(Event::Click, GTK_WIDGET(button));
+    auto* dialog = static_cast<ConfigDialog*>(self);
+    dialog->guarded([&] {
+        dialog->on_dialog_event(Event::Click, GTK_WIDGET(button));
+        return true;
+    });
 }
 
 gboolean ConfigDialog::on_key_press(GtkWidget*, GdkEventKey* key, gpointer self) {
-    return static_cast<ConfigDialog*>(self)->on_key(*key) ? TRUE : FALSE;
+    auto* dialog = static_cast<ConfigDialog*>(self);
+    return dialog->guarded([&] { return dialog->on_key(*key); }) ? TRUE : FALSE;
 }
 
 gboolean ConfigDialog::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<ConfigDialog*>(self)->on_dialog_event(Event::Close, nullptr);
+    auto* dialog = static_cast<ConfigDialog*>(self);
+    dialog->guarded([&] {
+        dialog->on_dialog_event(Event::Close, nullptr);
+        return true;
+    });
     return TRUE;  // the dialog takes its window apart itself
 }
 

@@ -111,6 +111,10 @@ private:
     void collect_time_format_values(SettingsMap& result) const;
     void show_error(GtkWidget* caption_label, std::string_view message, GtkWidget* input);
     void end();
+    // Runs a signal handler's work. No exception may go back through GTK's frames: one ends
+    // the dialog unsaved, as Cancel does, after its error is logged.
+    template <class F>
+    bool guarded(F&& work) noexcept;
 
     static void on_clicked(GtkButton* button, gpointer self);
     static gboolean on_key_press(GtkWidget* widget, GdkEventKey* key, gpointer self);

@@ -110,20 +110,28 @@ ProgramEnd run_program(std::span<const std::string> arguments) {
     CommandLine line = parse_command_line(arguments);
     ProgramEnd end;
     Result<void> result;
-    switch (line.mode) {
-        case Mode::Settings:
-            run_settings_mode();
-            return end;
-        case Mode::Preview:
-            if (!line.preview_handle) {
-                log::error(kTarget, "Preview mode requires window handle");
-                end.status = 1;
+    // Nothing may leave the main thread either (memory running out, say). The loop and the
+    // App stay in `end`, out of the unwinding, for the end of the process.
+    try {
+        switch (line.mode) {
+            case Mode::Settings:
+                run_settings_mode();
                 return end;
-            }
-            result = run_preview(end, arguments, *line.preview_handle);
-            break;
-        case Mode::File: result = run_file(end, arguments, line.clock_path); break;
-        case Mode::Screensaver: result = run_screensaver(end, arguments); break;
+            case Mode::Preview:
+                if (!line.preview_handle) {
+                    log::error(kTarget, "Preview mode requires window handle");
+                    end.status = 1;
+                    return end;
+                }
+                result = run_preview(end, arguments, *line.preview_handle);
+                break;
+            case Mode::File: result = run_file(end, arguments, line.clock_path); break;
+            case Mode::Screensaver: result = run_screensaver(end, arguments); break;
+        }
+    } catch (const std::exception& error) {
+        result = make_error(fmt::format("the program stopped: {}", error.what()));
+    } catch (...) {
+        result = make_error("the program stopped: unknown exception");
     }
     if (result) return end;
     std::string text = fmt::format("Error: {}\n", win32::replace_invalid_utf8(result.error()));

@@ -25,8 +25,9 @@ struct ProgramEnd {
 
 // Runs the mode that the arguments after the program's name choose and gives the exit
 // status: 0 whenever the event loop ends normally and after the settings dialog, 1 when
-// preview mode lacks its handle or the loop cannot be made or fails, and for a clock file
-// of a type that is not supported (those with "Error: " and the error on standard error).
+// preview mode lacks its handle or the loop cannot be made or fails, for a clock file of a
+// type that is not supported, and when an exception reaches it (those with "Error: " and the
+// error on standard error).
 // The logger must be installed first.
 ProgramEnd run_program(std::span<const std::string> arguments);
 

@@ -25,10 +25,15 @@ Level level_of(GLogLevelFlags flags) {
 
 GLogWriterOutput write_record(GLogLevelFlags flags, const GLogField* fields, gsize field_count,
                               gpointer) {
-    const Level level = level_of(flags);
-    if (enabled(level, GLIB_TARGET)) {
-        const GlibRecord record = glib_record(flags, fields, field_count);
-        write(record.level, GLIB_TARGET, record.message);
+    // No exception may go back through GLib's frames.
+    try {
+        const Level level = level_of(flags);
+        if (enabled(level, GLIB_TARGET)) {
+            const GlibRecord record = glib_record(flags, fields, field_count);
+            write(record.level, GLIB_TARGET, record.message);
+        }
+    } catch (...) {
+        report_lost_record();
     }
     // Handled even when filtered out: GLib would otherwise write it to standard error.
     return G_LOG_WRITER_HANDLED;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include <unistd.h>
+
 #include "log/capture.h"
 #include "log/dispatch.h"
 #include "log/glib.h"
@@ -71,6 +73,11 @@ void write(Level level, std::string_view target, std::string_view message) {
         logger = d.logger;
     }
     logger->write(level, target, message, now);
+}
+
+void report_lost_record() noexcept {
+    static constexpr char kLine[] = "A log record was lost: it could not be written\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
 }
 
 void attach_capture(LogCapture* capture) {

@@ -15,17 +15,30 @@ namespace {
 
 constexpr std::string_view kTarget = "vantorell_core::renderer::gpu";
 
-void log_uncaptured_error(const WGPUDevice*, WGPUErrorType type, WGPUStringView message, void*, void*) {
-    log::error(kTarget, "GPU error ({}): {}", gpu::error_type_name(type), gpu::to_string(message));
+// Dawn's callbacks: no exception may go back through its frames.
+void log_uncaptured_error(const WGPUDevice*, WGPUErrorType type, WGPUStringView message, void*,
+                          void*) noexcept {
+    try {
+        log::error(kTarget, "GPU error ({}): {}", gpu::error_type_name(type),
+                   gpu::to_string(message));
+    } catch (...) {
+        log::report_lost_record();
+    }
 }
 
-void log_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringView message, void*, void*) {
-    // Releasing the device or the instance ends it this way too: not a failure.
-    if (reason == WGPUDeviceLostReason_Destroyed || reason == WGPUDeviceLostReason_CallbackCancelled) {
-        log::debug(kTarget, "GPU device released: {}", gpu::to_string(message));
-        return;
+void log_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringView message,
+                     void*, void*) noexcept {
+    try {
+        // Releasing the device or the instance ends it this way too: not a failure.
+        if (reason == WGPUDeviceLostReason_Destroyed ||
+            reason == WGPUDeviceLostReason_CallbackCancelled) {
+            log::debug(kTarget, "GPU device released: {}", gpu::to_string(message));
+            return;
+        }
+        log::error(kTarget, "GPU device lost: {}", gpu::to_string(message));
+    } catch (...) {
+        log::report_lost_record();
     }
-    log::error(kTarget, "GPU device lost: {}", gpu::to_string(message));
 }
 
 // Every texture upload goes through a staging buffer that Dawn creates mapped and then

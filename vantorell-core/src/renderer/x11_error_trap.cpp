@@ -19,7 +19,13 @@ int record_error(Display* display, XErrorEvent* event) {
     if (!caught_error) {
         char text[256] = {};
         XGetErrorText(display, event->error_code, text, sizeof text);
-        caught_error = fmt::format("{} (X request {})", text, static_cast<int>(event->request_code));
+        // No exception may go back through Xlib: without its text the error still counts.
+        try {
+            caught_error =
+                fmt::format("{} (X request {})", text, static_cast<int>(event->request_code));
+        } catch (...) {
+            caught_error.emplace();
+        }
     }
     return 0;
 }

@@ -43,6 +43,16 @@ std::shared_ptr<State> take_from_callback(void* userdata) {
     return state;
 }
 
+// Callbacks run inside Dawn, which no exception may cross: a message that cannot be copied
+// is left out.
+void keep_message(std::string& into, WGPUStringView message) noexcept {
+    try {
+        into = to_string(message);
+    } catch (...) {
+        into.clear();
+    }
+}
+
 struct AdapterAnswer {
     bool done = false;
     WGPURequestAdapterStatus status{};
@@ -83,7 +93,7 @@ Result<Adapter> request_adapter(const Instance& instance, const WGPURequestAdapt
         state->done = true;
         state->status = status;
         state->adapter = Adapter::adopt(adapter);
-        state->message = to_string(message);
+        keep_message(state->message, message);
     };
     callback.userdata1 = share_with_callback(answer);
     const WGPUFuture future = wgpuInstanceRequestAdapter(instance.get(), &options, callback);
@@ -105,7 +115,7 @@ Result<Device> request_device(const Instance& instance, const Adapter& adapter,
         state->done = true;
         state->status = status;
         state->device = Device::adopt(device);
-        state->message = to_string(message);
+        keep_message(state->message, message);
     };
     callback.userdata1 = share_with_callback(answer);
     const WGPUFuture future = wgpuAdapterRequestDevice(adapter.get(), &descriptor, callback);
@@ -124,7 +134,7 @@ Result<void> wait_for_queue(const Instance& instance, const Queue& queue) {
         auto state = take_from_callback<StatusAnswer>(userdata);
         state->done = true;
         state->status = status;
-        state->message = to_string(message);
+        keep_message(state->message, message);
     };
     callback.userdata1 = share_with_callback(answer);
     const WGPUFuture future = wgpuQueueOnSubmittedWorkDone(queue.get(), callback);
@@ -141,7 +151,7 @@ Result<const void*> map_for_reading(const Instance& instance, const Buffer& buff
         auto state = take_from_callback<StatusAnswer>(userdata);
         state->done = true;
         state->status = status;
-        state->message = to_string(message);
+        keep_message(state->message, message);
     };
     callback.userdata1 = share_with_callback(answer);
     const WGPUFuture future = wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0, size, callback);
