@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -108,6 +109,9 @@ struct EventLoop::State final : EventLoopControl {
     Result<std::shared_ptr<AppWindow>> create_window(const WindowAttributes& attributes) override;
 
     std::optional<WindowEvent> translate(const SDL_Event& event);
+    // WindowDestroyed when a raw X event says that the window was destroyed (by another
+    // client: SDL says nothing of it).
+    std::optional<WindowEvent> destroyed(const SDL_Event& event);
     CursorMoved pointer_on_screen();
     // Events that SDL does not deliver: a signal, the preview host's window destroyed.
     std::optional<WindowEvent> outside_event();
@@ -205,9 +209,23 @@ std::optional<WindowEvent> EventLoop::State::translate(const SDL_Event& event) {
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
             return TouchInput{};
+        case SDL_SYSWMEVENT:
+            return destroyed(event);
         default:
             return std::nullopt;
     }
+}
+
+std::optional<WindowEvent> EventLoop::State::destroyed(const SDL_Event& event) {
+    const SDL_SysWMmsg* message = event.syswm.msg;
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
+    const XEvent& x_event = message->msg.x11.event;
+    if (x_event.type != DestroyNotify) return std::nullopt;
+    auto shared = window.lock();
+    if (!shared) return std::nullopt;
+    auto handles = x11_handles(shared->sdl_window());
+    if (!handles.ok() || x_event.xdestroywindow.window != handles->window) return std::nullopt;
+    return WindowDestroyed{};
 }
 
 std::optional<WindowEvent> EventLoop::State::outside_event() {
@@ -264,6 +282,8 @@ Result<EventLoop> EventLoop::create() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return make_error(fmt::format("Cannot start the window system: {}", SDL_GetError()));
     }
+    // The window's destruction by another client comes only as a raw X event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     auto state = std::make_unique<State>();
     // After SDL's own handler, which passes errors on to Xlib's exiting default.
     state->x_errors.emplace();

@@ -4,9 +4,26 @@
 
 #include <SDL.h>
 
+#include <X11/Xlib.h>
+
+#include "renderer/x11_error_trap.h"
 #include "sdl_x11_handles.h"
 
 namespace vantorell {
+
+namespace {
+
+// Whether the X window behind an SDL window is still there: another client may destroy it.
+bool still_exists(SDL_Window* window) {
+    auto handles = x11_handles(window);
+    if (!handles.ok()) return true;
+    renderer::X11ErrorTrap trap(handles->display);
+    XWindowAttributes attributes{};
+    const bool answered = XGetWindowAttributes(handles->display, handles->window, &attributes) != 0;
+    return !trap.first_error() && answered;
+}
+
+}  // namespace
 
 SdlClockWindow::SdlClockWindow(SDL_Window* window, std::unique_ptr<PreviewChildWindow> child)
     : child_(std::move(child)), window_(window), owner_(std::this_thread::get_id()) {}
@@ -18,9 +35,11 @@ SdlClockWindow::~SdlClockWindow() {
 
 void SdlClockWindow::show() {
     // SDL would also take the keyboard focus from the host; the child is simply mapped.
+    // SDL waits without end for the mapping of a window that another client has destroyed;
+    // the loop then sees the destruction and ends the run.
     if (child_) {
         child_->map();
-    } else {
+    } else if (still_exists(window_)) {
         SDL_ShowWindow(window_);
     }
 }

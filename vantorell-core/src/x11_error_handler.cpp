@@ -1,5 +1,7 @@
 #include "x11_error_handler.h"
 
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 
 #include "log/log.h"
@@ -20,14 +22,22 @@ int log_and_go_on(Display* display, XErrorEvent* event) {
     return 0;
 }
 
+[[noreturn]] int end_on_lost_connection(Display*) {
+    log::error(kTarget, "The connection to the X server was lost");
+    ::_exit(1);
+}
+
 using Handler = int (*)(Display*, XErrorEvent*);
+using IoHandler = int (*)(Display*);
 
 }  // namespace
 
 ProcessXErrorHandler::ProcessXErrorHandler()
-    : previous_(reinterpret_cast<void*>(XSetErrorHandler(log_and_go_on))) {}
+    : previous_(reinterpret_cast<void*>(XSetErrorHandler(log_and_go_on))),
+      previous_io_(reinterpret_cast<void*>(XSetIOErrorHandler(end_on_lost_connection))) {}
 
 ProcessXErrorHandler::~ProcessXErrorHandler() {
+    XSetIOErrorHandler(reinterpret_cast<IoHandler>(previous_io_));
     XSetErrorHandler(reinterpret_cast<Handler>(previous_));
 }
 

@@ -4,6 +4,10 @@
 // SDL's own handler passes errors on to) ends the process on errors such as BadWindow,
 // which a preview sees whenever its host's window goes away first. Scoped traps set
 // their own handler inside and hand back to this one.
+//
+// A lost connection to the X server is logged and ends the process at once with status 1:
+// Xlib's default would write to standard error and call exit, whose static destructors
+// and exit handlers run while workers may still be inside the GPU driver.
 
 namespace vantorell {
 
@@ -17,6 +21,7 @@ public:
 
 private:
     void* previous_;
+    void* previous_io_;
 };
 
 }  // namespace vantorell

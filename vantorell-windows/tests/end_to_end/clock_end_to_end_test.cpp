@@ -1,7 +1,7 @@
 // The real program showing the clock: the picture, the overrides and stored settings that
 // change it, the guide's example faces, the inputs that end it, the preview inside a host's
-// window, an end while a worker is inside the GPU, the message screen without a GPU and the
-// clock files it cannot show.
+// window, a window destroyed by another client, an end while a worker is inside the GPU, the
+// message screen without a GPU and the clock files it cannot show.
 
 #include <gtest/gtest.h>
 
@@ -294,6 +294,44 @@ TEST_F(Clock, PreviewLivesInTheHostsWindowAndEndsWithIt) {
     EXPECT_EQ(run.wait(500ms), std::nullopt) << "input never ends a preview";
     display_->destroy(host);
     EXPECT_EQ(run.wait(30s), 0);
+}
+
+// Another client may destroy the clock's window, before it is shown (SDL would then wait for
+// its mapping without end) or while the clock shows: the run ends, as it does when a
+// preview's host window goes. A client killed by the server (xkill) loses its connection:
+// the run ends at once with status 1, saying so in the log rather than in Xlib's words.
+TEST_F(Clock, AWindowDestroyedOrKilledByAnotherClientEndsTheRun) {
+    struct Case {
+        const char* label;
+        bool shown;
+        bool kill_client;
+        int status;
+        std::string in_log;
+    };
+    const std::vector<Case> cases = {
+        {"destroyed before it is shown", false, false, 0, "Window closed"},
+        {"destroyed while the clock shows", true, false, 0, "Window closed"},
+        {"its client killed", true, true, 1, "The connection to the X server was lost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ProgramRun& run = start({"/s"});
+        if (c.shown) {
+            ASSERT_TRUE(run.wait_for_text(log_path(), kFirstFrame, 60s)) << log();
+        }
+        const std::optional<Window> window = display_->wait_for_window_made("Vantorell", 60s);
+        ASSERT_TRUE(window) << log();
+        if (c.kill_client) {
+            ASSERT_TRUE(x_tool("xdotool windowkill " + std::to_string(*window)));
+        } else {
+            display_->destroy(*window);
+        }
+        EXPECT_EQ(run.wait(30s), c.status) << log();
+        EXPECT_NE(read_file(log_path()).find(c.in_log), std::string::npos) << log();
+        if (c.kill_client) {
+            EXPECT_EQ(read_file(root_ / "stderr"), "");
+        }
+    }
 }
 
 // However a run ends, a worker may still be inside a GPU step, and what it submits can reach

@@ -162,7 +162,7 @@ bool XDisplay::wait_until(const std::function<bool()>& done, std::chrono::millis
 
 std::optional<Window> XDisplay::wait_for_child(
     Window parent, const std::function<bool(Window, const XWindowAttributes&)>& test,
-    std::chrono::milliseconds timeout) {
+    std::chrono::milliseconds timeout, bool viewable) {
     // Looked at again after each structure change below the parent.
     XSelectInput(display_, parent, SubstructureNotifyMask);
     std::optional<Window> found;
@@ -176,7 +176,8 @@ std::optional<Window> XDisplay::wait_for_child(
                 for (unsigned i = 0; i < count && !found; ++i) {
                     XWindowAttributes attributes{};
                     if (XGetWindowAttributes(display_, children[i], &attributes) &&
-                        attributes.map_state == IsViewable && test(children[i], attributes))
+                        (!viewable || attributes.map_state == IsViewable) &&
+                        test(children[i], attributes))
                         found = children[i];
                 }
                 if (children) XFree(children);
@@ -197,15 +198,33 @@ std::optional<Area> XDisplay::wait_for_window(const std::string& title,
                                               std::chrono::milliseconds timeout) {
     std::optional<Area> area;
     auto titled = [&](Window window, const XWindowAttributes& attributes) {
-        char* name = nullptr;
-        if (!XFetchName(display_, window, &name) || !name) return false;
-        const bool same = title == name;
-        XFree(name);
+        const bool same = has_title(window, title);
         if (same) area = Area{attributes.x, attributes.y, attributes.width, attributes.height};
         return same;
     };
     if (!wait_for_child(DefaultRootWindow(display_), titled, timeout)) return std::nullopt;
     return area;
+}
+
+std::optional<Window> XDisplay::wait_for_window_made(const std::string& title,
+                                                     std::chrono::milliseconds timeout) {
+    return wait_for_child(
+        DefaultRootWindow(display_),
+        [&](Window window, const XWindowAttributes&) {
+            if (has_title(window, title)) return true;
+            // A window gets its title after it is made: look again when it does.
+            XSelectInput(display_, window, PropertyChangeMask);
+            return false;
+        },
+        timeout, false);
+}
+
+bool XDisplay::has_title(Window window, const std::string& title) const {
+    char* name = nullptr;
+    if (!XFetchName(display_, window, &name) || !name) return false;
+    const bool same = title == name;
+    XFree(name);
+    return same;
 }
 
 bool XDisplay::wait_for_root_property(const char* name, std::chrono::milliseconds timeout) {

@@ -74,6 +74,9 @@ public:
     // deadline.
     std::optional<Area> wait_for_window(const std::string& title,
                                         std::chrono::milliseconds timeout);
+    // A top-level window with this title as soon as it is made, mapped or not.
+    std::optional<Window> wait_for_window_made(const std::string& title,
+                                               std::chrono::milliseconds timeout);
     std::optional<std::pair<int, int>> size_of(Window window) const;
     // Waits until the root window has this property, set by a client such as a
     // screensaver daemon once it is ready.
@@ -89,11 +92,12 @@ private:
     // Asks done() again after each batch of events the connection gets, until it holds or
     // the deadline passes.
     bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-    // The first viewable child of parent that also passes the test, waiting for one until
-    // the deadline.
+    // The first child of parent (viewable, unless told otherwise) that also passes the
+    // test, waiting for one until the deadline.
     std::optional<Window> wait_for_child(
         Window parent, const std::function<bool(Window, const XWindowAttributes&)>& test,
-        std::chrono::milliseconds timeout);
+        std::chrono::milliseconds timeout, bool viewable = true);
+    bool has_title(Window window, const std::string& title) const;
 
     Display* display_;
     Damage damage_ = 0;  // the screen's drawing record, once watched
