@@ -140,7 +140,9 @@ TEST(SplitUnicodeWhitespace, SplitsAtEveryWhiteSpaceCharacterOnly) {
         {"\xC3\xA9 \xF0\x9F\x95\x90", {"\xC3\xA9", "\xF0\x9F\x95\x90"}},
         // No white space: U+0085 without its lead byte, an overlong space, a cut-short U+3000.
         {"a\x85" "b\xC0\xA0" "c\xE3\x80", {"a\x85" "b\xC0\xA0" "c\xE3\x80"}},
+        // A malformed byte is one character: white space right after it still splits.
         {"a\xFF b", {"a\xFF", "b"}},
+        {"a\xE2 b\xC2\xC2\xA0" "c", {"a\xE2", "b\xC2", "c"}},
     };
     for (const auto& [text, pieces] : cases) {
         EXPECT_EQ(split_unicode_whitespace(text), pieces) << text;
