@@ -1,57 +1,27 @@
 #include "log/utf8.h"
 
-#include <cstddef>
+#include "unicode/utf8_decode.h"
 
 namespace vantorell::log {
-namespace {
-
-// Length of the well-formed sequence at the start of a non-empty text, or 0.
-std::size_t sequence_length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    }
-    return length;
-}
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view text) {
     while (!text.empty()) {
-        const std::size_t length = sequence_length(text);
-        if (length == 0) return false;
-        text.remove_prefix(length);
+        const unicode::Utf8Step step = unicode::decode_utf8(text);
+        if (!step.valid()) return false;
+        text.remove_prefix(step.length);
     }
     return true;
 }
 
 void append_valid_utf8(std::string& out, std::string_view text) {
     while (!text.empty()) {
-        const std::size_t length = sequence_length(text);
-        if (length == 0) {
+        const unicode::Utf8Step step = unicode::decode_utf8(text);
+        if (step.valid()) {
+            out.append(text.substr(0, step.length));
+            text.remove_prefix(step.length);
+        } else {
             out += "\xEF\xBF\xBD";
             text.remove_prefix(1);
-        } else {
-            out.append(text.substr(0, length));
-            text.remove_prefix(length);
         }
     }
 }

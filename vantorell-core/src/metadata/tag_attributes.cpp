@@ -7,24 +7,12 @@
 #include <limits>
 
 #include "settings/unicode_whitespace.h"
+#include "unicode/utf8_decode.h"
+#include "unicode/white_space.h"
 
 namespace vantorell {
 
 namespace {
-
-std::size_t utf8_sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
-    return 1;
-}
-
-// One code point is white space when trimming leaves nothing of it; this keeps a single
-// definition of Unicode white space for the whole program.
-bool is_whitespace_sequence(std::string_view sequence) {
-    return trim_unicode_whitespace(sequence).empty();
-}
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -118,9 +106,10 @@ std::vector<std::string> split_unicode_whitespace(std::string_view text) {
     std::size_t piece_start = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t length = std::min(utf8_sequence_length(static_cast<unsigned char>(text[i])),
-                                            text.size() - i);
-        if (is_whitespace_sequence(text.substr(i, length))) {
+        // A malformed byte is a character of its own, and no white space.
+        const unicode::Utf8Step step = unicode::decode_utf8(text.substr(i));
+        const std::size_t length = step.valid() ? step.length : 1;
+        if (step.valid() && unicode::is_white_space(step.code_point)) {
             if (i > piece_start) pieces.emplace_back(text.substr(piece_start, i - piece_start));
             piece_start = i + length;
         }

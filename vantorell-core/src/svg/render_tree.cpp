@@ -71,7 +71,7 @@ Result<GObjectPtr<RsvgHandle>> load_handle(std::string_view text) {
     GObjectPtr<RsvgHandle> handle(rsvg_handle_new_from_stream_sync(
         stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
     if (!handle) return make_error(take_message(error, "SVG could not be loaded"));
-    if (error != nullptr) g_error_free(error);
+    const GErrorPtr ignored(error);
     rsvg_handle_set_dpi(handle.get(), DPI);
     return handle;
 }
@@ -169,7 +169,7 @@ bool render_layer(RsvgHandle* handle, cairo_t* cr, std::string_view id,
     const std::string layer = layer_name(id);
     GError* error = nullptr;
     const bool drawn = rsvg_handle_render_layer(handle, cr, layer.c_str(), &viewport, &error);
-    if (error != nullptr) g_error_free(error);
+    const GErrorPtr ignored(error);
     return drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -222,7 +222,7 @@ std::optional<Area> RenderTree::Impl::layout_ink(std::string_view id) const {
     GError* error = nullptr;
     const bool measured = rsvg_handle_get_geometry_for_layer(
         handle.get(), id.empty() ? nullptr : layer.c_str(), &area, &ink, &logical, &error);
-    if (error != nullptr) g_error_free(error);
+    const GErrorPtr ignored(error);
     const Area found{ink.x / shrink, ink.y / shrink, (ink.x + ink.width) / shrink,
                      (ink.y + ink.height) / shrink};
     if (!measured || !float_box(found)) return std::nullopt;
@@ -254,7 +254,7 @@ bool RenderTree::Impl::draw_document(cairo_t* cr) const {
     const RsvgRectangle area = viewport();
     GError* error = nullptr;
     const bool drawn = rsvg_handle_render_document(handle.get(), cr, &area, &error);
-    if (error != nullptr) g_error_free(error);
+    const GErrorPtr ignored(error);
     return drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 

@@ -125,17 +125,6 @@ std::string replace_text(std::string_view svg, std::string_view id, std::string_
     return std::string(svg);
 }
 
-std::vector<xml::SourceRange> element_ranges(const xml::Document& document,
-                                             std::span<const std::string> ids) {
-    std::vector<xml::SourceRange> ranges;
-    if (ids.empty()) return ranges;
-    const IdSet wanted(ids.begin(), ids.end());
-    for (xml::NodeId node = 0; node < document.size(); ++node) {
-        if (has_id(document, node, wanted)) ranges.push_back(document.node(node).range);
-    }
-    return ranges;
-}
-
 Result<std::string> remove_elements(std::string_view svg, std::span<const std::string> ids) {
     const auto document = xml::Document::parse(svg);
     if (!document.ok()) return make_error(fmt::format("Failed to parse SVG: {}", document.error()));

@@ -35,10 +35,6 @@ using ElementFilter = std::function<bool(const xml::Document&, xml::NodeId)>;
 Result<std::string> cut_elements(std::string_view text, const xml::Document& document,
                                  const ElementFilter& picks);
 
-// The source ranges of the elements that carry any of the ids, in document order.
-std::vector<xml::SourceRange> element_ranges(const xml::Document& document,
-                                             std::span<const std::string> ids);
-
 // The ids of a part's ten digit sprites: "{base}_0" to "{base}_9".
 std::vector<std::string> glyph_ids(std::string_view base_id);
 

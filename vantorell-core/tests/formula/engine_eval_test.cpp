@@ -189,6 +189,34 @@ TEST(EngineEval, Literals) {
     });
 }
 
+// Unicode white space separates tokens; every other character, and each malformed byte on its
+// own, belongs to a literal.
+TEST(EngineEval, WhiteSpaceAndMalformedBytesInTheText) {
+    check({
+        {"1\xC2\x85+\xC2\xA0" "2\xE1\x9A\x80*\xE2\x80\x80" "3", "int 7"},
+        {"1\xE2\x80\x8A+\xE2\x80\xA8" "2\xE2\x80\xA9+\xE2\x80\xAF" "3\xE2\x81\x9F+\xE3\x80\x80" "4",
+         "int 10"},
+        {"1\x0B+\x0C" "2\r", "int 3"},
+        // Near misses: zero width space, Mongolian vowel separator, word joiner, byte order mark.
+        {"a\xE2\x80\x8B" "b\xE1\xA0\x8E" "c\xE2\x81\xA0" "d\xEF\xBB\xBF",
+         "error: Variable identifier is not bound to anything by context: "
+         "\"a\\u{200b}b\xE1\xA0\x8E" "c\\u{2060}d\\u{feff}\"."},
+        // A lone U+0085 byte, an overlong space and a surrogate are no white space.
+        {"a\x85" "b\xC0\xA0" "c\xED\xA0\x80",
+         "error: Variable identifier is not bound to anything by context: "
+         "\"a\\u{fffd}b\\u{fffd}\\u{fffd}c\\u{fffd}\\u{fffd}\\u{fffd}\"."},
+        // A malformed lead byte does not take the white space after it into its literal.
+        {"a\xE2 + 1",
+         "error: Variable identifier is not bound to anything by context: \"a\\u{fffd}\"."},
+        {"a &\xE3\x80\x80",
+         "error: Found a partial token '&' that should not be followed by '\xE3\x80\x80'."},
+        {"a &\xE2\x82x", "error: Found a partial token '&' that should not be followed by "
+                         "'\xE2\x82x'."},
+        {"\"\\\xC3\xA9\"", "error: Illegal escape sequence: \\\xC3\xA9"},
+        {"\"\\\xE2\x82\"", "error: Illegal escape sequence: \\\xE2"},
+    });
+}
+
 constexpr const char* MISSING_OPERATOR =
     "error: Found an opening parenthesis that is preceded by something that does not take any "
     "arguments on the right, or found a closing parenthesis that is succeeded by something that "

@@ -322,6 +322,22 @@ TEST(ValueExpression, DebugStringQuotesTheSource) {
     EXPECT_EQ(quoted_literal("\xFF"), "\"\\u{fffd}\"");
 }
 
+TEST(QuotedLiteral, EachMalformedByteIsShownAsOneReplacement) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xF0\x9F\x95\x90 \xEF\xBF\xBF", "\"\xF0\x9F\x95\x90 \xEF\xBF\xBF\""},
+        {"a\x80" "b", "\"a\\u{fffd}b\""},
+        {"\xC1\xBF", "\"\\u{fffd}\\u{fffd}\""},                      // overlong
+        {"\xE0\x9F\xBF", "\"\\u{fffd}\\u{fffd}\\u{fffd}\""},          // overlong
+        {"\xED\xA0\x80", "\"\\u{fffd}\\u{fffd}\\u{fffd}\""},          // a surrogate
+        {"\xF4\x90\x80\x80", "\"\\u{fffd}\\u{fffd}\\u{fffd}\\u{fffd}\""},  // past U+10FFFF
+        {"\xE2\x82x", "\"\\u{fffd}\\u{fffd}x\""},                     // cut short
+        {"x\xF0\x9F\x95", "\"x\\u{fffd}\\u{fffd}\\u{fffd}\""},        // cut short at the end
+        // Well-formed characters that would hide or move text are escaped by code point.
+        {"\xC2\x85\xE2\x80\xA8\xEF\xBB\xBF", "\"\\u{85}\\u{2028}\\u{feff}\""},
+    };
+    for (const auto& [text, quoted] : cases) EXPECT_EQ(quoted_literal(text), quoted) << quoted;
+}
+
 TEST(ColorFunction, ChannelArithmetic) {
     const Rgb black{0, 0, 0};
     const Rgb white{255, 255, 255};

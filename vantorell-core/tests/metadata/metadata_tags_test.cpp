@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "face_fixture.h"
+#include "metadata/tag_attributes.h"
 
 namespace vantorell {
 namespace {
@@ -121,6 +122,31 @@ TEST(MetadataTags, StyleActions) {
               (std::vector<std::string>{"x", "y", "\xC3\xA9\u200Bz"}));
     EXPECT_EQ(metadata.style_actions[3].kind, StyleKind::tint(Rgb{255, 128, 0}));
     EXPECT_EQ(metadata.style_actions[4].kind, StyleKind::tint(Rgb{255, 128, 0}));
+}
+
+TEST(SplitUnicodeWhitespace, SplitsAtEveryWhiteSpaceCharacterOnly) {
+    using Pieces = std::vector<std::string>;
+    const std::pair<std::string, Pieces> cases[] = {
+        {"", {}},
+        {" \t\n\x0B\x0C\r", {}},
+        {"a\xC2\x85" "b\xC2\xA0" "c\xE1\x9A\x80" "d\xE2\x80\x80" "e\xE2\x80\x8A" "f",
+         {"a", "b", "c", "d", "e", "f"}},
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xE2\x80\xAF" "d\xE2\x81\x9F" "e\xE3\x80\x80" "f",
+         {"a", "b", "c", "d", "e", "f"}},
+        {"  a  b ", {"a", "b"}},
+        // Zero width space, Mongolian vowel separator, word joiner, byte order mark.
+        {"a\xE2\x80\x8B" "b\xE1\xA0\x8E" "c\xE2\x81\xA0" "d\xEF\xBB\xBF",
+         {"a\xE2\x80\x8B" "b\xE1\xA0\x8E" "c\xE2\x81\xA0" "d\xEF\xBB\xBF"}},
+        {"\xC3\xA9 \xF0\x9F\x95\x90", {"\xC3\xA9", "\xF0\x9F\x95\x90"}},
+        // No white space: U+0085 without its lead byte, an overlong space, a cut-short U+3000.
+        {"a\x85" "b\xC0\xA0" "c\xE3\x80", {"a\x85" "b\xC0\xA0" "c\xE3\x80"}},
+        // A malformed byte is one character: white space right after it still splits.
+        {"a\xFF b", {"a\xFF", "b"}},
+        {"a\xE2 b\xC2\xC2\xA0" "c", {"a\xE2", "b\xC2", "c"}},
+    };
+    for (const auto& [text, pieces] : cases) {
+        EXPECT_EQ(split_unicode_whitespace(text), pieces) << text;
+    }
 }
 
 TEST(MetadataTags, MovingParts) {

@@ -139,6 +139,15 @@ TEST(RendererCreationTest, Utf8Errors) {
         {"\xf4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // above U+10FFFF
         {"\xe2\x82x", "invalid utf-8 sequence of 2 bytes from index 0"},
         {"\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+        {"\x7f\xdf\xbf\xef\xbf\xbf\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf", nullptr},
+        {"a\xff", "invalid utf-8 sequence of 1 bytes from index 1"},  // no lead: not cut short
+        {"\xe0\x9f\xbf", "invalid utf-8 sequence of 1 bytes from index 0"},      // overlong
+        {"\xf0\x8f\xbf\xbf", "invalid utf-8 sequence of 1 bytes from index 0"},  // overlong
+        {"\xed", "incomplete utf-8 byte sequence from index 0"},
+        {"\xed\xa0", "invalid utf-8 sequence of 1 bytes from index 0"},
+        {"\xc3\xa9\xf0\x9f\x95", "incomplete utf-8 byte sequence from index 2"},
+        {"\xf0\x9f\x95x", "invalid utf-8 sequence of 3 bytes from index 0"},
+        {"\xf0\x9fx", "invalid utf-8 sequence of 2 bytes from index 0"},
     };
     for (const auto& [text, reason] : cases) {
         const auto error = utf8_error(text);

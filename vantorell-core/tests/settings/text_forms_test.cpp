@@ -107,5 +107,19 @@ TEST(TrimUnicodeWhitespace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
     EXPECT_EQ(trim_unicode_whitespace(" \u3000 "), "");
 }
 
+TEST(TrimUnicodeWhitespace, OnlyWellFormedWhiteSpaceIsRemoved) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x85" "a\x85", "\x85" "a\x85"},                // U+0085 without its lead byte
+        {"\xC0\xA0" "a\xC0\xA0", "\xC0\xA0" "a\xC0\xA0"},  // an overlong space
+        {"\xE3\x80" "a\xE3\x80", "\xE3\x80" "a\xE3\x80"},  // U+3000 cut short
+        {"\xC2" " a \xC2", "\xC2" " a \xC2"},
+        // A character cut short or a stray byte next to white space stays, the space goes.
+        {"\xE2\x80\x80\x80" "a\x80\xE2\x80\x80", "\x80" "a\x80"},
+        {" \xE2 a\xE2\xC2\x85", "\xE2 a\xE2"},
+        {"\x80\x80\x80\x80\x80", "\x80\x80\x80\x80\x80"},
+    };
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim_unicode_whitespace(text), trimmed);
+}
+
 }  // namespace
 }  // namespace vantorell

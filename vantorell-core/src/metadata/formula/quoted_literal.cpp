@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
-#include "metadata/formula/engine/utf8.h"
 #include "metadata/formula/formula.h"
+#include "unicode/utf8_decode.h"
 
 namespace vantorell {
 
@@ -21,14 +21,14 @@ std::string quoted_literal(std::string_view text) {
     std::string out = "\"";
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t length = expr::utf8_sequence_length(text, i);
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (length == 1 && lead >= 0x80) {
+        const unicode::Utf8Step step = unicode::decode_utf8(text.substr(i));
+        if (!step.valid()) {
             out += "\\u{fffd}";  // a malformed byte
             ++i;
             continue;
         }
-        const char32_t cp = expr::utf8_code_point(text, i, length);
+        const std::size_t length = step.length;
+        const char32_t cp = step.code_point;
         switch (cp) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

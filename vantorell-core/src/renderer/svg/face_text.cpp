@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "log/log.h"
+#include "unicode/utf8_decode.h"
 
 namespace vantorell::renderer {
 
@@ -93,42 +94,19 @@ Result<std::string> read_regular_file(const std::string& path) {
 }
 
 std::optional<std::string> utf8_error(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     std::size_t i = 0;
     while (i < text.size()) {
-        const unsigned char lead = byte(i);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // no overlong forms
-            if (lead == 0xED) high = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-        } else {
-            return fmt::format("invalid utf-8 sequence of 1 bytes from index {}", i);
-        }
-        std::size_t valid = 1;
-        for (; valid < length && i + valid < text.size(); ++valid) {
-            const unsigned char next = byte(i + valid);
-            const bool ok = valid == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
-            if (!ok) break;
-        }
-        if (valid < length) {
-            if (i + valid == text.size())
+        const unicode::Utf8Step step = unicode::decode_utf8(text.substr(i));
+        switch (step.status) {
+            case unicode::Utf8Status::Valid:
+                i += step.length;
+                break;
+            case unicode::Utf8Status::CutShort:
                 return fmt::format("incomplete utf-8 byte sequence from index {}", i);
-            return fmt::format("invalid utf-8 sequence of {} bytes from index {}", valid, i);
+            case unicode::Utf8Status::Malformed:
+                return fmt::format("invalid utf-8 sequence of {} bytes from index {}", step.length,
+                                   i);
         }
-        i += length;
     }
     return std::nullopt;
 }

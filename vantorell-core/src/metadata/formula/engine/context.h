@@ -39,13 +39,4 @@ public:
     }
 };
 
-// A context without variables or functions of its own.
-class EmptyContext final : public Context {
-public:
-    std::optional<Value> get_value(std::string_view) const override { return std::nullopt; }
-    std::optional<Fallible<Value>> call_function(std::string_view, const Value&) const override {
-        return std::nullopt;
-    }
-};
-
 }  // namespace vantorell::expr

@@ -43,36 +43,4 @@ bool is_root_like(Op op) { return op == Op::Root || op == Op::Slot; }
 
 bool is_prefix(Op op) { return op == Op::Neg || op == Op::Not || op == Op::FunctionCall; }
 
-std::string_view operator_symbol(Op op) {
-    switch (op) {
-        case Op::Add: return "+";
-        case Op::Sub: case Op::Neg: return "-";
-        case Op::Mul: return "*";
-        case Op::Div: return "/";
-        case Op::Mod: return "%";
-        case Op::Exp: return "^";
-        case Op::Eq: return "==";
-        case Op::Neq: return "!=";
-        case Op::Gt: return ">";
-        case Op::Lt: return "<";
-        case Op::Geq: return ">=";
-        case Op::Leq: return "<=";
-        case Op::And: return "&&";
-        case Op::Or: return "||";
-        case Op::Not: return "!";
-        case Op::Assign: return "=";
-        case Op::AddAssign: return "+=";
-        case Op::SubAssign: return "-=";
-        case Op::MulAssign: return "*=";
-        case Op::DivAssign: return "/=";
-        case Op::ModAssign: return "%=";
-        case Op::ExpAssign: return "^=";
-        case Op::AndAssign: return "&&=";
-        case Op::OrAssign: return "||=";
-        case Op::Tuple: return ",";
-        case Op::Chain: return ";";
-        default: return {};
-    }
-}
-
 }  // namespace vantorell::expr

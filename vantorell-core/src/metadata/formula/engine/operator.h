@@ -2,9 +2,9 @@
 
 // The operators of the tree with their precedences and operand counts.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace vantorell::expr {
 
@@ -30,7 +30,5 @@ bool is_sequence(Op op);
 bool is_root_like(Op op);
 // The operators written in front of their one operand.
 bool is_prefix(Op op);
-// How the operator is written, for messages ("+", "&&", ...); empty where it has no symbol.
-std::string_view operator_symbol(Op op);
 
 }  // namespace vantorell::expr

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "metadata/formula/engine/utf8.h"
+#include "unicode/utf8_decode.h"
+#include "unicode/white_space.h"
 
 namespace vantorell::expr {
 
@@ -163,6 +164,17 @@ std::optional<double> parse_float_literal(std::string_view literal) {
 
 namespace {
 
+// A malformed byte stands for itself: a character of one byte that is no white space.
+std::size_t character_length(std::string_view text, std::size_t pos) {
+    const unicode::Utf8Step step = unicode::decode_utf8(text.substr(pos));
+    return step.valid() ? step.length : 1;
+}
+
+bool is_white_space_at(std::string_view text, std::size_t pos) {
+    const unicode::Utf8Step step = unicode::decode_utf8(text.substr(pos));
+    return step.valid() && unicode::is_white_space(step.code_point);
+}
+
 class Tokenizer {
 public:
     explicit Tokenizer(std::string_view text) : text_(text) {}
@@ -182,12 +194,12 @@ private:
 
     bool is_literal_char_at(std::size_t pos) const {
         const char c = text_[pos];
-        return c != '"' && !is_operator_char(c) && !is_unicode_whitespace_at(text_, pos);
+        return c != '"' && !is_operator_char(c) && !is_white_space_at(text_, pos);
     }
 
     std::size_t literal_end(std::size_t pos) const {
         while (pos < text_.size() && is_literal_char_at(pos)) {
-            pos += utf8_sequence_length(text_, pos);
+            pos += character_length(text_, pos);
         }
         return pos;
     }
@@ -197,8 +209,8 @@ private:
     // Returns an error, or nothing when the step succeeded.
     std::optional<EngineError> step() {
         const char c = peek();
-        if (is_unicode_whitespace_at(text_, pos_)) {
-            pos_ += utf8_sequence_length(text_, pos_);
+        if (is_white_space_at(text_, pos_)) {
+            pos_ += character_length(text_, pos_);
             return std::nullopt;
         }
         if (c == '"') return string_literal();
@@ -267,7 +279,7 @@ private:
             // What follows, as the tokeniser would see it: a whole literal, or one character.
             const std::size_t end = is_literal_char_at(next)
                                         ? literal_end(next)
-                                        : next + utf8_sequence_length(text_, next);
+                                        : next + character_length(text_, next);
             error.second = std::string(text_.substr(next, end - next));
         }
         return error;
@@ -289,7 +301,7 @@ private:
                 }
                 const char next = text_[pos + 1];
                 if (next != '"' && next != '\\') {
-                    const std::size_t length = utf8_sequence_length(text_, pos + 1);
+                    const std::size_t length = character_length(text_, pos + 1);
                     const std::string sequence = "\\" + std::string(text_.substr(pos + 1, length));
                     return EngineError::with_text(ErrorKind::IllegalEscapeSequence, sequence);
                 }

@@ -99,7 +99,6 @@ public:
     bool is_int() const { return kind_ == ValueKind::Int; }
     bool is_boolean() const { return kind_ == ValueKind::Boolean; }
     bool is_tuple() const { return kind_ == ValueKind::Tuple; }
-    bool is_empty() const { return kind_ == ValueKind::Empty; }
     bool is_number() const { return is_int() || is_float(); }
 
     // Unchecked accessors: call only after testing the kind.
