@@ -4,11 +4,14 @@
 //   mistake [in=FILE]         a face or tags that give exactly the log lines of the next block
 //   log                       those lines, as the program writes them
 //   formulas at HH:MM:SS.mmm  lines "formula → value" at that time of day
+//   tints                     lines "COLOUR from FROM to VALUE → DRAWN": a part drawn in
+//                             COLOUR, tinted from FROM to VALUE, is drawn in DRAWN
 // Tags go at the end of the `vantorell` element of the base face (the block marked base), or
 // of FILE (relative to docs/); a snippet that is a whole `vantorell` element takes the place
 // of that face's own. A face loads as a clock file does: with the built-in clock's default
 // settings, the metadata parse and the face's trial drawing, the first look and the start-up
-// preparation on the GPU.
+// preparation on the GPU. What the guide's text says of the example faces and of the mistakes
+// that give no warning is checked by tables of cases below.
 
 #include <gtest/gtest.h>
 
@@ -29,10 +32,16 @@
 #include "log/capture.h"
 #include "log/line_format.h"
 #include "renderer/gpu_device.h"
+#include "renderer/svg/element/glyph_renderer.h"
+#include "renderer/svg/element/sprite_renderer.h"
 #include "renderer/svg/pipelines.h"
 #include "renderer/svg/setup_svg_renderer.h"
 #include "renderer/svg/startup_preparation.h"
 #include "settings/setting_value.h"
+#include "svg/oklch.h"
+#include "svg/recolor.h"
+#include "svg/rasterize.h"
+#include "svg/text_surgery.h"
 
 namespace vantorell {
 namespace {
@@ -179,39 +188,71 @@ protected:
                                  << (gpu_failure_ ? *gpu_failure_ : "");
     }
 
-    // The log lines at warning level and above that loading the face gives, and the error
-    // with which the program would end.
-    std::vector<std::string> load(std::string svg) const {
+    // What loading a face gives: the log lines at warning level and above, with the error
+    // with which the program would end; the first look and the prepared moving parts, as far
+    // as loading came. `arguments` are overrides as written on the command line.
+    struct Loaded {
+        std::vector<std::string> lines;
+        std::optional<renderer::FirstLook> look;
+        renderer::ElementRenderers renderers;
+    };
+    Loaded load_face(std::string svg, const std::vector<std::string>& arguments = {}) const {
         log::LogCapture capture;
+        Loaded loaded;
         std::vector<std::string> ended;
-        const SettingsMap settings = apply_defaults(SettingsMap{}, BUILTIN_CLOCK_SCHEMA);
+        const SettingsMap settings = resolve_time_format(apply_defaults(
+            parse_setting_args(arguments, BUILTIN_CLOCK_SCHEMA), BUILTIN_CLOCK_SCHEMA));
         auto look = renderer::first_look(std::move(svg), settings, kLoadTime);
         if (!look.ok()) {
             ended.push_back(log_line(log::Level::Error, "vantorell_core::app",
                                      "Renderer creation failed: " + look.error().text()));
-        } else if (auto failure = prepare(std::move(look->styled))) {
-            ended.push_back(log_line(log::Level::Error, "vantorell_core::view",
-                                     "Renderer preparation failed: " + *failure));
+        } else {
+            loaded.look.emplace(std::move(*look));
+            auto prepared = prepare(loaded.look->styled);
+            if (const auto* failure = std::get_if<std::string>(&prepared)) {
+                ended.push_back(log_line(log::Level::Error, "vantorell_core::view",
+                                         "Renderer preparation failed: " + *failure));
+            } else {
+                loaded.renderers = std::move(std::get<renderer::ElementRenderers>(prepared));
+            }
         }
-        std::vector<std::string> lines;
         for (const log::Record& record : capture.records()) {
             if (record.level <= log::Level::Warn)
-                lines.push_back(log_line(record.level, record.target, record.message));
+                loaded.lines.push_back(log_line(record.level, record.target, record.message));
         }
-        lines.insert(lines.end(), ended.begin(), ended.end());
-        return lines;
+        loaded.lines.insert(loaded.lines.end(), ended.begin(), ended.end());
+        return loaded;
+    }
+    std::vector<std::string> load(std::string svg) const {
+        return load_face(std::move(svg)).lines;
+    }
+
+    // The glyph or frame that each sprite part shows at this time, in the order of the tags.
+    std::string shown_at(Loaded& loaded, const ClockTime& time) const {
+        std::string shown;
+        for (const auto& part : loaded.renderers) {
+            if (auto* glyph = dynamic_cast<renderer::GlyphRenderer*>(part.get())) {
+                glyph->update(gpu_->queue, time);
+                shown += glyph->current() ? std::to_string(*glyph->current()) : "?";
+            } else if (auto* frames = dynamic_cast<renderer::SpriteRenderer*>(part.get())) {
+                frames->update(gpu_->queue, time);
+                shown += std::to_string(frames->frame_index());
+            }
+        }
+        return shown;
     }
 
 private:
-    // The start-up worker's job, run here; its failure text, if any.
-    std::optional<std::string> prepare(renderer::StyledClock styled) const {
+    // The start-up worker's job, run here: the prepared parts, or the failure text.
+    std::variant<renderer::ElementRenderers, std::string> prepare(
+        const renderer::StyledClock& styled) const {
         auto [sender, receiver] = renderer::make_one_shot<renderer::PreparationMessage>();
         renderer::run_startup_preparation(
             std::move(sender), renderer::StartupPreparation{
-                                   .background_svg = std::move(styled.background_svg),
-                                   .svg = std::move(styled.svg),
-                                   .elements = std::move(styled.elements),
-                                   .hidden_ids = std::move(styled.hidden_ids),
+                                   .background_svg = styled.background_svg,
+                                   .svg = styled.svg,
+                                   .elements = clone_clock_elements(styled.elements),
+                                   .hidden_ids = styled.hidden_ids,
                                    .device = gpu_->device,
                                    .queue = gpu_->queue,
                                    .pipelines = *pipelines_,
@@ -220,12 +261,12 @@ private:
                                    .size = styled.size,
                                });
         auto received = receiver.try_receive();
-        if (!received.has_message()) return "Renderer preparation panicked";
-        if (const auto* failed =
-                std::get_if<renderer::PreparationMessage::Failed>(&received.message->value)) {
-            return failed->message;
+        if (!received.has_message()) return std::string("Renderer preparation panicked");
+        auto& value = received.message->value;
+        if (auto* failed = std::get_if<renderer::PreparationMessage::Failed>(&value)) {
+            return std::move(failed->message);
         }
-        return std::nullopt;
+        return std::move(std::get<renderer::PreparationMessage::Prepared>(value).renderers);
     }
 
     static inline renderer::HeadlessGpu* gpu_ = nullptr;
@@ -239,7 +280,8 @@ TEST(FaceGuideBlocks, EachIsOfAKindThatIsChecked) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Block& block = blocks[i];
         const std::string kind = block.kind();
-        EXPECT_TRUE(kind == "example" || kind == "mistake" || kind == "log" || kind == "formulas")
+        EXPECT_TRUE(kind == "example" || kind == "mistake" || kind == "log" ||
+                    kind == "formulas" || kind == "tints")
             << block.where() << ": a block of unknown kind '" << kind << "'";
         const bool after_mistake = i > 0 && blocks[i - 1].kind() == "mistake";
         const bool before_log = i + 1 < blocks.size() && blocks[i + 1].kind() == "log";
@@ -373,6 +415,255 @@ TEST(FaceGuideCommands, OverridesShownReachTheProgramThroughTheShell) {
         }
     }
     EXPECT_GT(checked, 3);
+}
+
+// Where the guide's text quotes something in backticks, such as a mistake's tag.
+bool guide_quotes(const std::string& span) {
+    static const std::vector<std::string> spans = code_spans(read_text(kDocs + "/clock-faces.md"));
+    return std::find(spans.begin(), spans.end(), span) != spans.end();
+}
+
+// The recoloured text of the face's first look, with the default settings.
+std::string first_look_svg(const std::string& svg) {
+    const SettingsMap settings = apply_defaults(SettingsMap{}, BUILTIN_CLOCK_SCHEMA);
+    auto look = renderer::first_look(svg, settings, kLoadTime);
+    if (!look.ok()) return "the face does not load: " + look.error().text();
+    return look->styled.svg;
+}
+
+// Each line loaded as a face whose one part is drawn in the line's first colour and tinted.
+TEST(FaceGuideTints, GiveTheColoursShown) {
+    int checked = 0;
+    for (const Block& block : guide_blocks()) {
+        if (block.kind() != "tints") continue;
+        SCOPED_TRACE(block.where());
+        for (const std::string& line : lines_of(block.text)) {
+            const std::vector<std::string> parts = words(line);
+            ASSERT_TRUE(parts.size() == 7 && parts[1] == "from" && parts[3] == "to" &&
+                        parts[5] == "\u2192")
+                << line;
+            const auto face = [&](const std::string& drawn) {
+                return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                       "<rect id=\"part\" width=\"10\" height=\"10\" fill=\"" +
+                       drawn + "\"/><metadata><vantorell><tint id=\"part\" from=\"" + parts[2] +
+                       "\" value=\"" + parts[4] + "\"/></vantorell></metadata></svg>";
+            };
+            EXPECT_EQ(first_look_svg(face(parts[0])), face(parts[6])) << line;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The guide's rules for reaching a colour exactly, over a grid of colours: the colour of
+// `from` becomes any value no lighter than it, and white becomes every colour.
+TEST(FaceGuideTints, FromBecomesEveryValueNoLighterThanItself) {
+    const auto tint = [](Rgb drawn, Rgb from, Rgb value) {
+        return svg::tint_color(drawn, {svg::rgb_to_oklch(from), svg::rgb_to_oklch(value)});
+    };
+    const auto grid = [](int step) {
+        std::vector<Rgb> colours;
+        for (int r = 0; r < 256; r += step)
+            for (int g = 0; g < 256; g += step)
+                for (int b = 0; b < 256; b += step)
+                    colours.push_back(Rgb{static_cast<std::uint8_t>(r),
+                                          static_cast<std::uint8_t>(g),
+                                          static_cast<std::uint8_t>(b)});
+        return colours;
+    };
+    int reached = 0;
+    for (const Rgb from : grid(51)) {
+        for (const Rgb value : grid(51)) {
+            if (svg::rgb_to_oklch(value).l > svg::rgb_to_oklch(from).l) continue;
+            ASSERT_EQ(format_color(tint(from, from, value)), format_color(value))
+                << "from " << format_color(from);
+            ++reached;
+        }
+    }
+    EXPECT_GT(reached, 10000);
+    const Rgb white{255, 255, 255};
+    for (const Rgb value : grid(5))
+        ASSERT_EQ(format_color(tint(white, white, value)), format_color(value));
+}
+
+// The analog example's accent ring, drawn in #ff0000, with the colours the guide suggests.
+TEST_F(FaceGuide, AnalogAccentTakesTheColoursTheGuideGives) {
+    struct Case {
+        std::string arguments;  // as the guide writes them
+        std::string ring;       // the colour of the ring's bright circle
+    };
+    const std::vector<Case> cases = {
+        {"--color1 '#0050c0'", "#0050c0"},
+        {"--color1 '#20a0ff'", "#008de7"},
+    };
+    const std::string analog = read_text(kDocs + "/examples/analog.svg");
+    const std::string drawn =
+        R"(<circle r="134" fill="none" stroke="#ff0000" stroke-width="1.2"/>)";
+    ASSERT_NE(analog.find(drawn), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_TRUE(guide_quotes(c.arguments));
+        Loaded loaded = load_face(analog, shell_words(c.arguments));
+        EXPECT_EQ(loaded.lines, std::vector<std::string>{});
+        ASSERT_TRUE(loaded.look);
+        std::string ring = drawn;
+        ring.replace(ring.find("#ff0000"), 7, c.ring);
+        EXPECT_NE(loaded.look->styled.svg.find(ring), std::string::npos);
+    }
+}
+
+// The face with its `vantorell` element's opening and closing tags renamed.
+std::string renamed_metadata(std::string face, const std::string& name) {
+    face.replace(face.find("<vantorell"), 10, "<" + name);
+    face.replace(face.find("</vantorell>"), 12, "</" + name + ">");
+    return face;
+}
+
+// The face without its `vantorell` element.
+std::string without_metadata(std::string face) {
+    const std::size_t open = face.find("<vantorell");
+    return face.erase(open, face.find("</vantorell>") + 12 - open);
+}
+
+// The face with its <metadata> element moved in front of the drawing.
+std::string metadata_first(std::string face) {
+    const std::size_t open = face.find("<metadata>");
+    const std::size_t close = face.find("</metadata>") + 11;
+    const std::string metadata = face.substr(open, close - open);
+    face.erase(open, close - open);
+    return face.insert(face.find('>', face.find("<svg")) + 1, metadata);
+}
+
+std::string with_tags(std::string face, const std::string& tags) {
+    return face.insert(face.find("</vantorell>"), tags);
+}
+
+std::string without(const std::string& face, const std::string& id) {
+    auto cut = svg::remove_elements(face, std::vector<std::string>{id});
+    return cut.ok() ? *cut : cut.error();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+const Block* example_with(const std::string& text) {
+    for (const Block& block : guide_blocks()) {
+        if (block.kind() == "example" && block.text.find(text) != std::string::npos) return &block;
+    }
+    return nullptr;
+}
+
+// The mistakes that the guide lists as giving no warning: each loads without a log line, and
+// the screen shows what the guide says.
+TEST_F(FaceGuide, SilentMistakesShowWhatTheGuideSays) {
+    using Check = std::function<void(Loaded&)>;
+    struct Case {
+        const char* label;
+        std::string quoted;  // as the guide quotes it; empty: nothing to quote
+        std::string face;
+        Check shows;
+    };
+    const std::string base = base_face();
+    const std::string digital = read_text(kDocs + "/examples/digital.svg");
+    const std::string twelve_hours =
+        replaced(digital, R"(<option name="format" value="24"/>)",
+                 R"(<option name="format" value="12"/>)");
+    const Block* text_example = example_with(R"(<text id="minutes" value="$minute"/>)");
+    ASSERT_NE(text_example, nullptr);
+    Loaded plain = load_face(base);
+    ASSERT_TRUE(plain.look);
+
+    const auto background = [](const Loaded& loaded) {
+        auto pixmap = svg::rasterize_svg(loaded.look->styled.background_svg, 200, 200);
+        EXPECT_TRUE(pixmap.ok());
+        return pixmap.ok() ? std::vector<std::uint8_t>(pixmap->data().begin(),
+                                                       pixmap->data().end())
+                           : std::vector<std::uint8_t>{};
+    };
+    const auto parts = [](const Loaded& loaded) {
+        std::vector<std::string> ids;
+        for (const ClockElement& element : loaded.look->styled.elements) ids.push_back(element.id);
+        return ids;
+    };
+    const auto reads = [this](const ClockTime& time, const std::string& digits) -> Check {
+        return [this, time, digits](Loaded& loaded) { EXPECT_EQ(shown_at(loaded, time), digits); };
+    };
+    const Check drawing_unmoved = [](Loaded& loaded) {
+        EXPECT_EQ(loaded.look->styled.elements.size(), 0u);
+        EXPECT_EQ(loaded.look->styled.background_svg, loaded.look->style.svg());
+    };
+    const auto fade_of_last_action = [](std::optional<FadeDuration> fade) -> Check {
+        return [fade](Loaded& loaded) {
+            EXPECT_EQ(loaded.look->style.metadata().style_actions.back().fade, fade);
+        };
+    };
+    const auto frames_face = [](const std::string& frames) {
+        std::string face = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)";
+        for (char frame : frames) {
+            face += fmt::format(R"(<g id="f_{0}"><rect x="{0}0" width="10" height="10"/></g>)",
+                                frame);
+        }
+        return face + R"(<metadata><vantorell><sprite id="f" value="$second % 10"/>)"
+                      R"(</vantorell></metadata></svg>)";
+    };
+    const std::vector<Case> cases = {
+        {"a show that names nothing hides nothing",
+         R"(<show id="secnd_hand" value="false"/>)",
+         with_tags(base, R"(<show id="secnd_hand" value="false"/>)"),
+         [&](Loaded& loaded) {
+             EXPECT_EQ(parts(loaded), parts(plain));
+             EXPECT_EQ(background(loaded), background(plain));
+         }},
+        {"a gap in a glyph set ends it", "led_7", without(digital, "led_7"),
+         reads({15, 37, 0, 0}, "153600")},
+        {"... on 12 hours", "", without(twelve_hours, "led_7"),
+         reads({15, 37, 0, 0}, "033600")},
+        {"the same glyph set without the gap", "", digital, reads({15, 37, 0, 0}, "153700")},
+        {"a gap in a sprite's frames ends them", "", frames_face("013"),
+         reads({15, 37, 3, 0}, "1")},
+        {"frames without a gap", "", frames_face("0123"), reads({15, 37, 3, 0}, "3")},
+        {"a misspelt vantorell element", "<Vantorell>", renamed_metadata(base, "Vantorell"),
+         drawing_unmoved},
+        {"no vantorell element", "", without_metadata(base), drawing_unmoved},
+        {"metadata in front: fill, tint and text act on their own tags", "",
+         metadata_first(with_tags(text_example->text,
+                                  R"(<fill id="minutes" value="#ff0000"/>)"
+                                  R"(<tint id="minutes" from="#e6ebf0" value="#203040"/>)")),
+         [](Loaded& loaded) {
+             const std::string& svg = loaded.look->styled.svg;
+             EXPECT_EQ(svg, loaded.look->style.svg()) << "colours as drawn";
+             EXPECT_EQ(svg::replace_text(svg, "minutes", "5"), svg) << "no place for a number";
+         }},
+        {"metadata behind: the same tags act", "",
+         with_tags(text_example->text, R"(<fill id="minutes" value="#ff0000"/>)"),
+         [](Loaded& loaded) {
+             const std::string& svg = loaded.look->styled.svg;
+             EXPECT_NE(svg.find(R"(font-size="44" fill="#ff0000")"), std::string::npos);
+             EXPECT_NE(svg::replace_text(svg, "minutes", "5"), svg);
+         }},
+        {"fadee", R"(fadee="400")",
+         with_tags(base, R"(<show id="second_hand" value="$second lt 30" fadee="400"/>)"),
+         fade_of_last_action(std::nullopt)},
+        {"fade", "",
+         with_tags(base, R"(<show id="second_hand" value="$second lt 30" fade="400"/>)"),
+         fade_of_last_action(FadeDuration{400})},
+        {"formt", R"(<digital-clock formt="12">)",
+         replaced(digital, R"(format="$format")", R"(formt="12")"),
+         reads({15, 37, 0, 0}, "153700")},
+        {"format", "", replaced(digital, R"(format="$format")", R"(format="12")"),
+         reads({15, 37, 0, 0}, "033700")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_TRUE(c.quoted.empty() || guide_quotes(c.quoted)) << c.quoted;
+        Loaded loaded = load_face(c.face);
+        EXPECT_EQ(loaded.lines, std::vector<std::string>{});
+        ASSERT_TRUE(loaded.look);
+        c.shows(loaded);
+    }
 }
 
 }  // namespace
