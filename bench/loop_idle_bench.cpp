@@ -83,8 +83,9 @@ void BM_IdleClock(benchmark::State& state) { run_idle(state, ViewServices::syste
 void BM_IdleMessageScreen(benchmark::State& state) {
     ViewServices services = ViewServices::system();
     services.create_clock_renderer =
-        [](const ClockSource&, const std::shared_ptr<ClockWindow>&,
-           const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+        [](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&,
+           const std::shared_ptr<const LoopWaker>&)
+        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         return renderer::CreateError::no_gpu("measuring the message screen");
     };
     run_idle(state, std::move(services));

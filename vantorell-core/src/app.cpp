@@ -67,7 +67,8 @@ void App::on_start(EventLoopControl& loop) {
     }
     timer.step("window creation");
 
-    auto view = View::create(source_, *window, settings_, update_interval_ms_, services_);
+    auto view =
+        View::create(source_, *window, settings_, update_interval_ms_, services_, loop.waker());
     if (!view.ok()) {
         log::error(kTarget, "Renderer creation failed: {}", view.error().text());
         loop.exit();

@@ -4,6 +4,8 @@
 // a pipe, which the loop's wait watches, so a kill (or a host's stop request) ends the
 // program at once, whichever thread the signal lands on.
 
+#include "wake_pipe.h"
+
 namespace vantorell {
 
 class CloseSignals {
@@ -15,12 +17,12 @@ public:
     CloseSignals& operator=(const CloseSignals&) = delete;
 
     // The descriptor that becomes readable on a signal; -1 when no pipe could be made.
-    int fd() const { return read_fd_; }
+    int fd() const { return pipe_.fd(); }
     // Empties the pipe: whether a signal came since the last call.
-    bool take();
+    bool take() { return pipe_.take(); }
 
 private:
-    int read_fd_ = -1;
+    WakePipe pipe_;
 };
 
 }  // namespace vantorell

@@ -22,6 +22,7 @@
 #include "preview_child_window.h"
 #include "sdl_clock_window.h"
 #include "sdl_x11_handles.h"
+#include "wake_pipe.h"
 #include "x11_error_handler.h"
 
 namespace vantorell {
@@ -96,6 +97,8 @@ struct EventLoop::State final : EventLoopControl {
     std::optional<WindowSize> last_size;
     std::optional<ProcessXErrorHandler> x_errors;
     std::optional<CloseSignals> signals;
+    // Written by workers whose results wait to be drawn.
+    std::shared_ptr<WakePipe> wakes = std::make_shared<WakePipe>();
     // Read by other threads that measure the loop.
     std::atomic<std::uint64_t> sleeps{0};
 
@@ -106,6 +109,7 @@ struct EventLoop::State final : EventLoopControl {
     }
     void wait_until(Instant instant) override { wake_up = instant; }
     void request_redraw() override { redraw_requested = true; }
+    std::shared_ptr<const LoopWaker> waker() override { return wakes; }
     Result<std::shared_ptr<AppWindow>> create_window(const WindowAttributes& attributes) override;
 
     std::optional<WindowEvent> translate(const SDL_Event& event);
@@ -115,8 +119,8 @@ struct EventLoop::State final : EventLoopControl {
     CursorMoved pointer_on_screen();
     // Events that SDL does not deliver: a signal, the preview host's window destroyed.
     std::optional<WindowEvent> outside_event();
-    // Sleeps until SDL's connection, the preview's connection or a signal has something,
-    // or `timeout_ms` (-1: no limit) has passed.
+    // Sleeps until SDL's connection, the preview's connection, a signal or a wake has
+    // something, or `timeout_ms` (-1: no limit) has passed.
     void wait(int timeout_ms);
 };
 
@@ -241,7 +245,7 @@ std::optional<WindowEvent> EventLoop::State::outside_event() {
 void EventLoop::State::wait(int timeout_ms) {
     auto shared = window.lock();
     if (!shared) return;
-    pollfd fds[3];
+    pollfd fds[4];
     nfds_t count = 0;
     if (Display* display = sdl_display(shared->sdl_window())) {
         // Events Xlib has already read would not make the descriptor readable.
@@ -257,6 +261,7 @@ void EventLoop::State::wait(int timeout_ms) {
         SDL_WaitEventTimeout(nullptr, timeout_ms);
         return;
     }
+    if (wakes->fd() >= 0) fds[count++] = pollfd{wakes->fd(), POLLIN, 0};
     shared.reset();
     poll(fds, count, timeout_ms);
 }
@@ -334,6 +339,7 @@ Result<void> EventLoop::run(App& app) {
         }
         loop.sleeps.fetch_add(1, std::memory_order_relaxed);
         loop.wait(timeout);
+        if (loop.wakes->take()) loop.redraw_requested = true;
         if (loop.wake_up && std::chrono::steady_clock::now() >= *loop.wake_up) {
             loop.redraw_requested = true;
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app_window.h"
+#include "loop_waker.h"
 #include "result.h"
 
 namespace vantorell {
@@ -24,6 +25,9 @@ public:
     virtual void wait_until(Instant instant) = 0;
     // A redraw event for the window arrives after the events waiting now.
     virtual void request_redraw() = 0;
+    // Wakes the loop from any thread, which then asks for a redraw: a worker's result is
+    // drawn when it arrives. Shared, so that a worker may outlive the loop.
+    virtual std::shared_ptr<const LoopWaker> waker() = 0;
     virtual Result<std::shared_ptr<AppWindow>> create_window(
         const WindowAttributes& attributes) = 0;
 };

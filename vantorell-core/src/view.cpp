@@ -24,9 +24,10 @@ View::~View() = default;
 renderer::CreateResult<View> View::create(const ClockSource& source,
                                           std::shared_ptr<ClockWindow> window,
                                           const SettingsMap& settings, std::uint64_t period_ms,
-                                          ViewServices services) {
+                                          ViewServices services,
+                                          std::shared_ptr<const LoopWaker> waker) {
     View view(std::move(services), period_ms);
-    auto pending = view.services_.create_clock_renderer(source, window, settings);
+    auto pending = view.services_.create_clock_renderer(source, window, settings, waker);
     if (pending.ok()) {
         view.pending_ = std::move(*pending);
         return view;

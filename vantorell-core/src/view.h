@@ -12,6 +12,7 @@
 #include "clock_renderer.h"
 #include "clock_source.h"
 #include "clock_window.h"
+#include "loop_waker.h"
 #include "renderer/create_error.h"
 #include "result.h"
 #include "settings/settings_map.h"
@@ -27,11 +28,12 @@ public:
     using Instant = std::chrono::steady_clock::time_point;
 
     // NoGpu falls back to the message screen; Fatal (or a message screen that cannot be
-    // made) fails.
+    // made) fails. The renderer's workers wake the loop through `waker` when they end.
     static renderer::CreateResult<View> create(const ClockSource& source,
                                                std::shared_ptr<ClockWindow> window,
                                                const SettingsMap& settings, std::uint64_t period_ms,
-                                               ViewServices services = ViewServices::system());
+                                               ViewServices services = ViewServices::system(),
+                                               std::shared_ptr<const LoopWaker> waker = nullptr);
 
     // For every redraw event: polls a pending renderer, then draws a frame when one is due.
     // The error is the failed preparation's text (already logged).

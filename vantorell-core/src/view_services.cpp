@@ -42,9 +42,11 @@ ViewServices ViewServices::system() {
     ViewServices services;
     services.create_clock_renderer = [](const ClockSource& source,
                                         const std::shared_ptr<ClockWindow>& window,
-                                        const SettingsMap& settings)
+                                        const SettingsMap& settings,
+                                        const std::shared_ptr<const LoopWaker>& waker)
         -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
-        auto pending = renderer::SvgClockRenderer::create(source, window, settings);
+        auto pending = renderer::SvgClockRenderer::create(
+            source, window, settings, renderer::RendererServices::program(waker));
         if (!pending.ok()) return std::move(pending).take_error();
         return std::unique_ptr<PendingClockRenderer>(
             std::make_unique<PendingSvg>(std::move(*pending)));

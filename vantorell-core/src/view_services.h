@@ -15,6 +15,7 @@
 #include "clock_source.h"
 #include "clock_time.h"
 #include "clock_window.h"
+#include "loop_waker.h"
 #include "renderer/create_error.h"
 #include "settings/settings_map.h"
 
@@ -47,8 +48,10 @@ public:
 struct ViewServices {
     using Instant = std::chrono::steady_clock::time_point;
 
+    // The waker (if any) is the event loop's: the renderer's workers wake it when they end.
     std::function<renderer::CreateResult<std::unique_ptr<PendingClockRenderer>>(
-        const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&)>
+        const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&,
+        const std::shared_ptr<const LoopWaker>&)>
         create_clock_renderer;
     std::function<renderer::CreateResult<std::unique_ptr<ClockRenderer>>(
         const std::shared_ptr<ClockWindow>&)>

@@ -25,12 +25,19 @@ public:
     int shows = 0;
 };
 
+class CountingWaker final : public LoopWaker {
+public:
+    void wake() const override { ++wakes; }
+    mutable int wakes = 0;
+};
+
 class FakeLoop final : public EventLoopControl {
 public:
     void exit() override { ++exits; }
     void fail(std::string error) override { failures.push_back(std::move(error)); }
     void wait_until(Instant instant) override { wake_up = instant; }
     void request_redraw() override { ++redraw_requests; }
+    std::shared_ptr<const LoopWaker> waker() override { return wakes; }
     Result<std::shared_ptr<AppWindow>> create_window(const WindowAttributes& attributes) override {
         created.push_back(attributes);
         if (window_error) return make_error(*window_error);
@@ -45,6 +52,7 @@ public:
     std::vector<WindowAttributes> created;
     std::optional<std::string> window_error;
     std::shared_ptr<FakeAppWindow> window;
+    std::shared_ptr<CountingWaker> wakes = std::make_shared<CountingWaker>();
 };
 
 class AppTest : public ::testing::Test {
@@ -104,6 +112,8 @@ TEST_F(AppTest, StartMakesAHiddenWindowDrawsThenShowsIt) {
     EXPECT_FALSE(attributes.parent.has_value());
     EXPECT_FALSE(attributes.fullscreen);
     EXPECT_TRUE(attributes.decorations);
+    // The renderer's workers wake this loop when they end.
+    EXPECT_EQ(creation->waker, loop.wakes);
 
     EXPECT_EQ(clock->frames.size(), 1u);
     EXPECT_EQ(loop.window->shows, 1);

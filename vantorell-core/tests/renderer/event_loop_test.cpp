@@ -101,9 +101,9 @@ ViewServices painting_services(const std::shared_ptr<Made>& made,
                                std::chrono::milliseconds pending_for = 0ms) {
     ViewServices services = ViewServices::system();
     services.create_clock_renderer =
-        [made, pending_for](
-            const ClockSource&, const std::shared_ptr<ClockWindow>& window,
-            const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+        [made, pending_for](const ClockSource&, const std::shared_ptr<ClockWindow>& window,
+                            const SettingsMap&, const std::shared_ptr<const LoopWaker>&)
+        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         made->size_at_creation = window->inner_size();
         auto* sdl = dynamic_cast<SdlClockWindow*>(window.get());
         if (sdl == nullptr) return renderer::CreateError::fatal("not an SDL window");
@@ -445,6 +445,80 @@ TEST_F(EventLoopTest, WhilePendingTheLoopSleepsBetweenLoadingFrames) {
     EXPECT_LT(made->polls->load(), 200);
 }
 
+// A job's result as the loop sees it: the renderer asks for a frame once it has arrived
+// and takes it in with that frame; the job's worker wakes the loop from its own thread.
+struct JobScript {
+    std::atomic<bool> arrived{false};
+    std::atomic<int> frames{0};
+    std::shared_ptr<const LoopWaker> waker;  // set before the first frame
+};
+
+class JobRenderer final : public ClockRenderer {
+public:
+    explicit JobRenderer(std::shared_ptr<JobScript> job) : job_(std::move(job)) {}
+    void render(const ClockTime&) override {
+        job_->arrived = false;
+        ++job_->frames;
+    }
+    void resize(std::uint32_t, std::uint32_t) override {}
+    std::optional<Instant> next_redraw() const override {
+        if (job_->arrived) return Instant{};
+        return std::nullopt;
+    }
+
+private:
+    std::shared_ptr<JobScript> job_;
+};
+
+class ReadyPending final : public PendingClockRenderer {
+public:
+    explicit ReadyPending(std::unique_ptr<ClockRenderer> renderer)
+        : renderer_(std::move(renderer)) {}
+    Poll poll() override { return Ready{std::move(renderer_)}; }
+    std::optional<Instant> next_loading_frame() const override { return std::nullopt; }
+
+private:
+    std::unique_ptr<ClockRenderer> renderer_;
+};
+
+TEST_F(EventLoopTest, AWakeFromAWorkerDrawsItsResultAtOnceAndOneWithoutAResultDrawsNothing) {
+    auto job = std::make_shared<JobScript>();
+    ViewServices services = ViewServices::system();
+    services.create_clock_renderer =
+        [job](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&,
+              const std::shared_ptr<const LoopWaker>& waker)
+        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+        job->waker = waker;
+        return std::unique_ptr<PendingClockRenderer>(
+            std::make_unique<ReadyPending>(std::make_unique<JobRenderer>(job)));
+    };
+    // Ticks an hour apart: only the wake can bring the frame.
+    App app = App::from_bytes({}, 3'600'000, services);
+    std::atomic<int> drawn_without_result{-1};
+    std::atomic<bool> result_drawn{false};
+    Result<void> result = run_probed(app, [&](Display*) {
+        eventually([&] { return job->frames > 0; });
+        std::this_thread::sleep_for(300ms);  // the frames of the show and its exposure
+        const int before = job->frames;
+        if (job->waker == nullptr) {
+            kill(getpid(), SIGTERM);
+            return;
+        }
+        job->waker->wake();  // a job that sent nothing yet
+        std::this_thread::sleep_for(300ms);
+        drawn_without_result = job->frames - before;
+        job->arrived = true;
+        job->waker->wake();
+        result_drawn = eventually([&] { return job->frames > before; }, 3000ms);
+        kill(getpid(), SIGTERM);
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    ASSERT_NE(job->waker, nullptr) << "the loop's waker reaches the renderer";
+    EXPECT_EQ(drawn_without_result.load(), 0);
+    EXPECT_TRUE(result_drawn.load());
+    EXPECT_FALSE(job->arrived.load()) << "the frame took the result in";
+}
+
 // Xlib's default handler would end this test process on each of these errors.
 TEST_F(EventLoopTest, XErrorsOnStaleWindowsNeverEndTheProcessAndScopedTrapsStillCatch) {
     Display* display = open_display();
@@ -519,8 +593,9 @@ TEST_F(EventLoopTest, TheBuiltInClockIsDrawnFullScreen) {
 TEST_F(EventLoopTest, WithoutAGpuTheMessageScreenIsShown) {
     ViewServices services = ViewServices::system();
     services.create_clock_renderer =
-        [](const ClockSource&, const std::shared_ptr<ClockWindow>&,
-           const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+        [](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&,
+           const std::shared_ptr<const LoopWaker>&)
+        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         return renderer::CreateError::no_gpu("Failed to find adapter: none here");
     };
     App app = App::from_bytes(builtin_face(), 1000, services);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 #include "svg/rasterize.h"
 #include "svg_clock_fixture.h"
@@ -420,6 +422,65 @@ TEST_F(SvgClockTest, AClosedRestyleIsDroppedQuietlyAndAnErrorKeepsTheLook) {
                 Contains("The clock keeps its look: Failed to create sprite texture for digit 0: "
                          "Element 'spr_0' not found in SVG"));
     EXPECT_TRUE(near_colour(frame().at(50, 50), kBackground, 1));
+}
+
+// An ended job is taken in by the next frame the view asks for, not at the next tick: while
+// it runs nothing asks for a frame; once its result (or its closed channel) waits, the
+// last frame's instant does; the frame that takes it in draws it and asks for nothing more.
+TEST_F(SvgClockTest, AnEndedJobAsksForAFrameAtOnceWhichTakesItInAndDrawsIt) {
+    const auto restyle_running = [this](SvgClockRenderer& renderer) {
+        renderer.render(at(0, 0, 10));  // starts the full-size background
+        spawner_->run_next();
+        renderer.render(at(0, 0, 10));  // takes it in
+        renderer.render(at(0, 0, 40));  // starts the blue look
+    };
+    struct Case {
+        const char* job;
+        std::string face;
+        std::uint32_t side;
+        std::function<void(SvgClockRenderer&)> start;
+        bool runs;  // else the worker goes without a word
+        std::function<void()> drawn;
+    };
+    const std::vector<Case> cases = {
+        {"full-size background",
+         test_face("", "<circle cx=\"50\" cy=\"40\" r=\"30\" fill=\"#e0c020\"/>"), 120,
+         [](SvgClockRenderer& renderer) { renderer.render(at(0, 0, 10)); }, true,
+         [this] {
+             EXPECT_FALSE(state().background_job.has_value());
+             EXPECT_EQ(wgpuTextureGetWidth(state().background.texture.get()), 120u);
+         }},
+        {"restyle", colour_face(""), 100, restyle_running, true,
+         [this] {
+             EXPECT_FALSE(state().restyle_job.has_value());
+             EXPECT_TRUE(near_colour(frame().at(50, 20), kBlue, 1)) << describe(frame().at(50, 20));
+         }},
+        {"restyle that ended without sending", colour_face(""), 100, restyle_running, false,
+         [this] {
+             EXPECT_FALSE(state().restyle_job.has_value());
+             EXPECT_TRUE(near_colour(frame().at(50, 20), kRed, 1)) << describe(frame().at(50, 20));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        SvgClockRenderer& renderer = make_renderer(c.face, c.side, c.side);
+        c.start(renderer);
+        ASSERT_EQ(spawner_->queued(), 1u);
+        EXPECT_EQ(renderer.next_redraw(), std::nullopt) << "nothing to draw while it runs";
+        if (c.runs) {
+            spawner_->run_next();
+        } else {
+            spawner_->drop_all();
+        }
+        EXPECT_EQ(renderer.next_redraw(), state().last_frame) << "a frame at once";
+        clock_->advance(milliseconds(5));
+        const std::uint32_t presented = surface_->present_count();
+        renderer.render(at(0, 0, 40));
+        EXPECT_EQ(surface_->present_count(), presented + 1);
+        c.drawn();
+        EXPECT_EQ(renderer.next_redraw(), std::nullopt) << "then only the tick";
+        EXPECT_EQ(spawner_->queued(), 0u);
+    }
 }
 
 TEST_F(SvgClockTest, NextRedrawIsAfterTheFrameForAMovingPartAndAbsentOtherwise) {

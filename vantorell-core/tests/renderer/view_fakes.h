@@ -80,15 +80,18 @@ struct FakeCreation {
     std::shared_ptr<FakeClocks> clocks = std::make_shared<FakeClocks>();
     int clock_creations = 0;
     int message_creations = 0;
+    // What the last clock renderer's workers were to wake.
+    std::shared_ptr<const LoopWaker> waker;
 };
 
 inline ViewServices fake_services(const std::shared_ptr<FakeCreation>& creation) {
     ViewServices services;
     services.create_clock_renderer =
-        [creation](
-            const ClockSource&, const std::shared_ptr<ClockWindow>&,
-            const SettingsMap&) -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
+        [creation](const ClockSource&, const std::shared_ptr<ClockWindow>&, const SettingsMap&,
+                   const std::shared_ptr<const LoopWaker>& waker)
+        -> renderer::CreateResult<std::unique_ptr<PendingClockRenderer>> {
         ++creation->clock_creations;
+        creation->waker = waker;
         if (creation->clock_error) return *creation->clock_error;
         return std::unique_ptr<PendingClockRenderer>(
             std::make_unique<FakePending>(creation->pending));

@@ -184,8 +184,9 @@ TEST_F(ViewTest, NoGpuShowsTheMessageScreen) {
     auto create = services.create_clock_renderer;
     services.create_clock_renderer = [&, create](const ClockSource& s,
                                                  const std::shared_ptr<ClockWindow>& w,
-                                                 const SettingsMap& m) {
-        auto result = create(s, w, m);
+                                                 const SettingsMap& m,
+                                                 const std::shared_ptr<const LoopWaker>& k) {
+        auto result = create(s, w, m, k);
         clocks().now += milliseconds(20);
         return result;
     };

@@ -4,14 +4,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "log/capture.h"
 #include "renderer/svg/one_shot.h"
+#include "renderer/svg/renderer_services.h"
 #include "renderer/svg/worker.h"
 #include "worker_test_spawner.h"
 
@@ -27,8 +31,11 @@ using Tracked = std::shared_ptr<int>;
 TEST(OneShotChannel, IsEmptyUntilSentThenGivesTheMessageOnceThenClosed) {
     auto [sender, receiver] = make_one_shot<std::unique_ptr<int>>();
     EXPECT_TRUE(receiver.try_receive().empty());
+    EXPECT_FALSE(receiver.ready());
     EXPECT_FALSE(sender.receiver_gone());
     EXPECT_TRUE(std::move(sender).send(std::make_unique<int>(7)));
+    EXPECT_TRUE(receiver.ready());
+    EXPECT_TRUE(receiver.ready()) << "asking takes nothing";
 
     auto first = receiver.try_receive();
     ASSERT_TRUE(first.has_message());
@@ -39,7 +46,9 @@ TEST(OneShotChannel, IsEmptyUntilSentThenGivesTheMessageOnceThenClosed) {
 
 TEST(OneShotChannel, ASenderDroppedWithoutSendingReadsAsClosed) {
     auto [sender, receiver] = make_one_shot<int>();
+    EXPECT_FALSE(receiver.ready());
     { auto gone = std::move(sender); }
+    EXPECT_TRUE(receiver.ready());
     EXPECT_TRUE(receiver.try_receive().closed());
 }
 
@@ -145,6 +154,71 @@ TEST(ThreadSpawner, AThrowingJobEndsOnlyItsThread) {
     EXPECT_TRUE(receiver.try_receive().closed());
     EXPECT_THAT(capture.messages(log::Level::Error),
                 ElementsAre("Worker 'broken' stopped: no such glyph"));
+}
+
+// Counts its wakes and runs `on_wake` at each, to see what the woken loop would find.
+class WatchingWaker final : public LoopWaker {
+public:
+    void wake() const override {
+        ++wakes;
+        if (on_wake) on_wake();
+    }
+    mutable std::atomic<int> wakes{0};
+    std::function<void()> on_wake;
+};
+
+TEST(WakingSpawner, WakesOnceWhenAJobHasEndedHoweverItEndsWithItsResultWaiting) {
+    struct Case {
+        const char* name;
+        std::function<void(OneShotSender<int>&&)> body;
+        bool message;  // the woken loop finds the message, else the closed channel
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"sends", [](OneShotSender<int>&& s) { std::move(s).send(4); }, true, nullptr},
+        {"ends without sending", [](OneShotSender<int>&&) {}, false, nullptr},
+        {"throws", [](OneShotSender<int>&&) { throw std::runtime_error("no glyph"); }, false,
+         "Worker 'restyle' stopped: no glyph"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log::LogCapture capture;
+        auto inner = std::make_shared<TestSpawner>(TestSpawner::Mode::OnDemand);
+        auto waker = std::make_shared<WatchingWaker>();
+        auto [sender, receiver] = make_one_shot<int>();
+        std::optional<bool> ready_at_wake;
+        std::optional<bool> message_at_wake;
+        waker->on_wake = [&, &receiver = receiver] {
+            ready_at_wake = receiver.ready();
+            message_at_wake = receiver.try_receive().has_message();
+        };
+        WakingSpawner spawner(inner, waker);
+        spawner.spawn("restyle", [s = std::move(sender), body = c.body]() mutable {
+            body(std::move(s));
+        });
+        EXPECT_EQ(waker->wakes, 0) << "not before the job has run";
+        ASSERT_TRUE(inner->run_next());
+        EXPECT_EQ(waker->wakes, 1);
+        EXPECT_EQ(ready_at_wake, true);
+        EXPECT_EQ(message_at_wake, c.message);
+        if (c.logged) {
+            EXPECT_THAT(capture.messages(log::Level::Error), ElementsAre(c.logged));
+        }
+    }
+}
+
+TEST(WakingSpawner, AJobOnItsOwnThreadWakesFromThere) {
+    auto inner = std::make_shared<TestSpawner>(TestSpawner::Mode::Thread);
+    auto waker = std::make_shared<WatchingWaker>();
+    std::thread::id woken_on;
+    waker->on_wake = [&] { woken_on = std::this_thread::get_id(); };
+    WakingSpawner spawner(inner, waker);
+    std::thread::id ran_on;
+    spawner.spawn("full size background", [&] { ran_on = std::this_thread::get_id(); });
+    inner->join();
+    EXPECT_EQ(waker->wakes, 1);
+    EXPECT_EQ(woken_on, ran_on);
+    EXPECT_NE(woken_on, std::this_thread::get_id());
 }
 
 TEST(TestSpawnerModes, OnDemandKeepsJobsUntilRunAndDropReleasesThemUnsent) {

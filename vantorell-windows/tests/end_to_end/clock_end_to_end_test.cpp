@@ -1,7 +1,8 @@
 // The real program showing the clock: the picture, the overrides and stored settings that
 // change it, the guide's example faces, the inputs that end it, the preview inside a host's
 // window, a window destroyed by another client, an end while a worker is inside the GPU, the
-// message screen without a GPU and the clock files it cannot show.
+// message screen without a GPU, a look that changes every second and the clock files it
+// cannot show.
 
 #include <gtest/gtest.h>
 
@@ -549,6 +550,47 @@ TEST_F(Clock, TextGlyphsKeepStandardErrorEmpty) {
     EXPECT_EQ(run.wait(30s), 0);
     EXPECT_EQ(read_file(root_ / "stderr"), "");
     EXPECT_EQ(read_file(log_path()).find("WARN"), std::string::npos) << log();
+}
+
+// A new look is drawn once it is ready, not at the next tick: a square shown on even
+// seconds only is seen on even seconds only, read most of the way into each second.
+TEST_F(Clock, ALookThatChangesEverySecondShowsInTheSecondThatAskedForIt) {
+    std::ofstream(root_ / "parity.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><metadata>"
+           "<vantorell size='100'><show id='square' value='$second % 2 == 0'/></vantorell>"
+           "</metadata><rect width='100' height='100'/>"
+           "<rect id='square' x='30' y='30' width='40' height='40' fill='#fff'/></svg>";
+    ProgramRun& run =
+        start({(root_ / "parity.svg").string()},
+              {{"VANTORELL_LOG",
+                "warn,vantorell_core::view=info,vantorell_core::renderer::svg::renderer=info"}});
+    ASSERT_TRUE(wait_for_clock()) << log();
+    const int x = display_->width() / 2;
+    const int y = display_->height() / 2;
+    int read = 0;
+    for (int second = 0; second < 8; ++second) {
+        using std::chrono::system_clock;
+        const auto whole = std::chrono::floor<std::chrono::seconds>(system_clock::now());
+        std::this_thread::sleep_until(whole + 1s + 800ms);
+        const auto before = std::chrono::floor<std::chrono::seconds>(system_clock::now());
+        const Pixel pixel = display_->pixel_at(x, y);
+        // Both of the same second, or the read says nothing.
+        if (std::chrono::floor<std::chrono::seconds>(system_clock::now()) != before) continue;
+        ++read;
+        const bool even = before.time_since_epoch().count() % 2 == 0;
+        const bool shown = pixel.r > 200 && pixel.g > 200 && pixel.b > 200;
+        EXPECT_EQ(shown, even) << "at " << before.time_since_epoch().count() % 60 << " s";
+        if (!shown) {
+            EXPECT_TRUE(dark(pixel));
+        }
+    }
+    EXPECT_GE(read, 6);
+    run.send(SIGTERM);
+    EXPECT_EQ(run.wait(30s), 0);
+    const std::string written = read_file(log_path());
+    EXPECT_NE(written.find("New style drawn in"), std::string::npos) << log();
+    EXPECT_EQ(written.find(" WARN "), std::string::npos) << written;
+    EXPECT_EQ(written.find(" ERROR "), std::string::npos) << written;
 }
 
 TEST_F(Clock, ClockFilesThatCannotBeShown) {

@@ -27,6 +27,11 @@ int channel(unsigned long value, unsigned long mask) {
     return static_cast<int>(((value & mask) >> shift) * 255 / most);
 }
 
+Pixel pixel_of(unsigned long value, const Visual* visual) {
+    return Pixel{channel(value, visual->red_mask), channel(value, visual->green_mask),
+                 channel(value, visual->blue_mask)};
+}
+
 }  // namespace
 
 std::optional<XDisplay> XDisplay::open(const char* name) {
@@ -70,13 +75,21 @@ Screenshot XDisplay::screenshot() const {
     for (int y = 0; y < shot.height_; ++y) {
         for (int x = 0; x < shot.width_; ++x) {
             unsigned long value = XGetPixel(image, x, y);
-            shot.pixels_[static_cast<std::size_t>(y * shot.width_ + x)] =
-                Pixel{channel(value, visual->red_mask), channel(value, visual->green_mask),
-                      channel(value, visual->blue_mask)};
+            shot.pixels_[static_cast<std::size_t>(y * shot.width_ + x)] = pixel_of(value, visual);
         }
     }
     XDestroyImage(image);
     return shot;
+}
+
+Pixel XDisplay::pixel_at(int x, int y) const {
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return {};
+    const Pixel pixel =
+        pixel_of(XGetPixel(image, 0, 0), DefaultVisual(display_, DefaultScreen(display_)));
+    XDestroyImage(image);
+    return pixel;
 }
 
 std::optional<Screenshot> XDisplay::xwd_screenshot() const {

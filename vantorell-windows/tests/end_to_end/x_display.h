@@ -53,6 +53,8 @@ public:
     ~XDisplay();
 
     Screenshot screenshot() const;
+    // One pixel of the screen: read in far less time than a screenshot, at a known instant.
+    Pixel pixel_at(int x, int y) const;
     // The screen as `xwd -root` composes it, window by window through each one's colormap,
     // as screen-capture tools of X do; nothing when the tools fail.
     std::optional<Screenshot> xwd_screenshot() const;

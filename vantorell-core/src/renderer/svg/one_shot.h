@@ -113,6 +113,13 @@ public:
     OneShotReceiver& operator=(const OneShotReceiver&) = delete;
     ~OneShotReceiver() { close(); }
 
+    // Never blocks and takes nothing: whether try_receive would give the message or closed.
+    bool ready() const {
+        if (!state_) return true;
+        std::lock_guard lock(state_->mutex);
+        return state_->message.has_value() || !state_->sender_alive;
+    }
+
     // Never blocks. Empty while the sender holds on without having sent; the message once;
     // closed after that and whenever the sender went without sending.
     Received<T> try_receive() {

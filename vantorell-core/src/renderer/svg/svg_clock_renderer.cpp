@@ -283,6 +283,11 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
 
 std::optional<std::chrono::steady_clock::time_point> SvgClockRenderer::next_redraw() const {
     const State& s = *state_;
+    // A job that has ended is taken in by a frame now, not at the next tick.
+    if ((s.restyle_job && s.restyle_job->ready()) ||
+        (s.background_job && s.background_job->ready())) {
+        return s.last_frame;
+    }
     if (s.crossfade) return s.last_frame + FRAME_INTERVAL;
     for (const auto& renderer : s.renderers) {
         if (renderer->needs_continuous_redraw()) return s.last_frame + FRAME_INTERVAL;

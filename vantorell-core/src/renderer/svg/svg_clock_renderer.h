@@ -37,7 +37,8 @@ public:
     void render(const ClockTime& time) override;
     // A side of 0 changes nothing.
     void resize(std::uint32_t width, std::uint32_t height) override;
-    // During a cross-fade, or while a part moves continuously, 16 ms after the last frame.
+    // The last frame's instant (so at once) when a job's result waits to be taken in; during
+    // a cross-fade, or while a part moves continuously, 16 ms after the last frame.
     std::optional<std::chrono::steady_clock::time_point> next_redraw() const override;
 
     // The renderer's state; assembled by the pending renderer (svg_clock_state.h).
