@@ -224,6 +224,30 @@ TEST(RasterizeElement, LinesUpWithTheWholeDrawing) {
     EXPECT_FALSE(transparent(*alone));
 }
 
+// The SVG library draws no layer under a masked document element: the group is then drawn
+// through the re-rooted drawing without that mask, and lines up with the whole drawing as
+// before where the mask hides nothing; so it is where a style sheet may give that mask.
+TEST(RasterizeElement, UnderAMaskedDocumentElementItIsDrawnAndLinesUp) {
+    const std::string body =
+        "<defs><mask id='all'><rect width='10' height='10' fill='#fff'/></mask>"
+        "<clipPath id='clip'><rect width='8' height='8'/></clipPath></defs>"
+        "<g transform='translate(1 2) rotate(10)' opacity='0.8' clip-path='url(#clip)'>"
+        "<g id='part' transform='scale(1.5)'><rect width='4' height='3' fill='#f00'/></g></g>";
+    const std::string size = "width='10' height='10'";
+    for (const std::string& svg : {drawing(body, size + " mask='url(#all)'"),
+                                   drawing("<style>.m { mask: url(#all) }</style>" + body, size)}) {
+        const RenderTree tree = parsed(svg);
+        const auto alone = rasterize_element(tree, "part", 37, 50);
+        ASSERT_TRUE(alone.ok()) << alone.error();
+        const auto whole = rasterize_svg(svg, 37, 50);
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(alone->data().size(), whole->data().size());
+        EXPECT_TRUE(std::equal(alone->data().begin(), alone->data().end(), whole->data().begin()))
+            << svg;
+        EXPECT_FALSE(transparent(*alone)) << svg;
+    }
+}
+
 TEST(RasterizeElement, Errors) {
     const RenderTree tree = parsed(drawing(
         "<defs><g id='defined'><rect width='2' height='2'/></g></defs>"
