@@ -1,10 +1,11 @@
 // Boxes of groups that the SVG library composes through images (opacity, masks, filters), on
 // themselves or an ancestor: such a group is drawn through the re-rooted drawing, whose images
 // hold the group's whole extent wherever it lies, and measured in pixels. A coarse image of
-// all of it finds the box to a pixel; a thin strip along each edge, fine across the edge and
-// coarse along it, then finds the edge at the recordings' 1/256 of a unit. A strip holds only
-// part of the group, so a group that may draw through a filter (whose pixels depend on their
-// neighbours) keeps the coarse box.
+// all of it (the layout's ink and the regions of its filters) finds the box to a pixel; a thin
+// strip along each edge, fine across the edge and coarse along it, then finds the edge at the
+// recordings' 1/256 of a unit. A strip holds only part of the group, so a group that may draw
+// through a filter (whose pixels depend on their neighbours) keeps the coarse box, measured
+// again on a smaller image where its filters' regions are much larger than what it draws.
 
 #include <algorithm>
 #include <cmath>
@@ -127,29 +128,53 @@ std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std:
     const xml::NodeId element = tree.find(id);
     if (element == xml::NO_NODE) return std::nullopt;
     const std::optional<Area> ink = tree.layout_ink(id);
-    if (!ink || !within_reach(*ink)) return std::nullopt;
+    if (ink && !within_reach(*ink)) return std::nullopt;
     const bool filtered = may_filter(tree, element);
+    // What the group draws lies within the layout's ink and the regions of its filters.
+    std::optional<Area> drawn = ink;
+    bool regions_known = true;
+    if (filtered) {
+        const FilterRegions regions = filter_regions(tree, element, ink);
+        regions_known = regions.complete;
+        if (regions.area && within_reach(*regions.area)) {
+            drawn = drawn ? joined(*drawn, *regions.area) : *regions.area;
+        } else if (regions.area) {
+            regions_known = false;
+        }
+    }
+    if (!drawn) return std::nullopt;
     double transform_limit = std::numeric_limits<double>::infinity();
     if (may_draw_text(tree, element)) {
-        const double side = std::max(ink->width(), ink->height()) * tree.view_box_scale;
+        const Area& text = ink ? *ink : *drawn;
+        const double side = std::max(text.width(), text.height()) * tree.view_box_scale;
         transform_limit = std::max(1.0, TEXT_SCALE_FACTOR / std::sqrt(side));
     }
 
-    // The layout's ink leaves out filter regions and antialiasing: held with room for both.
+    // The layout's ink leaves out antialiasing, and filters whose region is not known.
     const double budget = filtered ? FILTERED_PIXEL_BUDGET : PIXEL_BUDGET;
-    const double first_scale = coarse_scale(*ink, budget);
+    const double first_scale = coarse_scale(*drawn, budget);
     if (!(first_scale > 0)) return std::nullopt;
-    const double margin_x = 2.0 / first_scale + (filtered ? FILTER_MARGIN * ink->width() : 0.0);
-    const double margin_y = 2.0 / first_scale + (filtered ? FILTER_MARGIN * ink->height() : 0.0);
-    Area held{ink->left - margin_x, ink->top - margin_y, ink->right + margin_x,
-              ink->bottom + margin_y};
+    const Area& filtered_box = ink ? *ink : *drawn;
+    const bool unknown_region = filtered && !regions_known;
+    const double margin_x =
+        2.0 / first_scale + (unknown_region ? FILTER_MARGIN * filtered_box.width() : 0.0);
+    const double margin_y =
+        2.0 / first_scale + (unknown_region ? FILTER_MARGIN * filtered_box.height() : 0.0);
+    Area held{drawn->left - margin_x, drawn->top - margin_y, drawn->right + margin_x,
+              drawn->bottom + margin_y};
+    // Each corner a viewport is held at is a parse of the whole drawing. The strips along the
+    // left and top edges share the coarse image's corner; a filtered group, which has no
+    // strips, shares its far corner with the images it is drawn through.
+    const auto whole_of = [&](const Area& area) {
+        return filtered ? from_bottom_right(area, area.left, area.top)
+                        : from_top_left(area, area.right, area.bottom);
+    };
 
     std::optional<Scan> whole;
     for (int growth = 0;; ++growth) {
         const double scale = coarse_scale(held, budget);
         if (!within_reach(held) || !(scale > 0)) return std::nullopt;
-        whole = scan(tree, id, from_bottom_right(held, held.left, held.top), {scale, scale},
-                     transform_limit);
+        whole = scan(tree, id, whole_of(held), {scale, scale}, transform_limit);
         if (!whole) return std::nullopt;
         if (!whole->touches_edge() || growth == GROWTHS) break;
         const double step = std::max(held.width(), held.height());
@@ -161,17 +186,18 @@ std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std:
 
     Area box{whole->left(), whole->top(), whole->right(), whole->bottom()};
     const double coarse = whole->scale.x;
+    const double pad = 1.0 / coarse;
     if (!filtered && coarse < FINE_SCALE) {
         // Each true edge lies within the outermost pixel found; a strip reaches a pixel in and
-        // out of it, fine across the edge and coarse along it. Ink
-        // depends only on what is drawn where it lies, so the strips' held area shrinks to
-        // the box found where that leaves much out (each new corner is a new parse).
-        const double pad = 1.0 / coarse;
+        // out of it, fine across the edge and coarse along it. Ink depends only on what is
+        // drawn where it lies, so the strips' held area shrinks to the box found: on the far
+        // side, which needs a corner of its own anyway, always; on the near side only where
+        // that leaves much out.
         const auto closer = [&](double side, double towards, double direction) {
             return (side - towards) * direction > 4 * pad ? towards : side;
         };
         held = {closer(held.left, box.left - pad, -1), closer(held.top, box.top - pad, -1),
-                closer(held.right, box.right + pad, 1), closer(held.bottom, box.bottom + pad, 1)};
+                box.right + pad, box.bottom + pad};
         const Area found = box;
         // cairo samples coverage at 256 points across a pixel but only 15 down it: strips
         // across x are four times finer along their edge, so that the tip of a shape
@@ -199,11 +225,23 @@ std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std:
     if (filtered) {
         // What the filter's pixels depend on lies within the box and the layout's ink: drawn
         // later, the images need to hold no more than both.
-        const double pad = 1.0 / coarse;
-        held = {std::max(held.left, std::min(box.left, ink->left) - pad),
-                std::max(held.top, std::min(box.top, ink->top) - pad),
-                std::min(held.right, std::max(box.right, ink->right) + pad),
-                std::min(held.bottom, std::max(box.bottom, ink->bottom) + pad)};
+        const Area source = ink ? joined(box, *ink) : box;
+        const Area shrunk{std::max(held.left, source.left - pad),
+                          std::max(held.top, source.top - pad),
+                          std::min(held.right, source.right + pad),
+                          std::min(held.bottom, source.bottom + pad)};
+        // Much less than a large region: measured again on images of only that, which the
+        // group is drawn through later anyway, for a finer box.
+        constexpr double MUCH_LESS = 4;
+        if (shrunk.width() * shrunk.height() * MUCH_LESS < held.width() * held.height()) {
+            const double scale = coarse_scale(shrunk, budget);
+            if (scale > coarse) {
+                if (auto s = scan(tree, id, whole_of(shrunk), {scale, scale}, transform_limit)) {
+                    box = {s->left(), s->top(), s->right(), s->bottom()};
+                }
+            }
+        }
+        held = shrunk;
     }
     const std::optional<BoundingBox> measured = float_box(box);
     if (!measured) return std::nullopt;

@@ -2,7 +2,7 @@
 // compose it through images of the viewport (opacity below 1, a mask, a filter, a blend mode,
 // a clip in the units of the clipped box), run a filter over it, or lay text out for it.
 // Style sheets are not matched against elements: one that names a filter may apply it
-// anywhere.
+// anywhere, and one that names any of those properties may compose anything.
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,90 +12,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "svg/declared_properties.h"
 #include "svg/render_tree_impl.h"
 
 namespace vantorell::svg {
 namespace {
-
-constexpr std::string_view SPACE = " \t\n\r\f";
-
-std::string_view trimmed(std::string_view text) {
-    text.remove_prefix(std::min(text.find_first_not_of(SPACE), text.size()));
-    return text.substr(0, text.find_last_not_of(SPACE) + 1);
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-    return std::equal(text.begin(), text.end(), lower_word.begin(), lower_word.end(),
-                      [](char a, char b) { return lower(a) == b; });
-}
-
-// Whether the text holds the word as a whole property name (so "fill-opacity" holds no
-// "opacity"), in any case.
-bool names_property(std::string_view text, std::string_view lower_word) {
-    const auto part_of_name = [](char c) {
-        return c == '-' || c == '_' || (c >= '0' && c <= '9') ||
-               (lower(c) >= 'a' && lower(c) <= 'z');
-    };
-    for (auto at = text.begin();; ++at) {
-        at = std::search(at, text.end(), lower_word.begin(), lower_word.end(),
-                         [](char a, char b) { return lower(a) == b; });
-        if (at == text.end()) return false;
-        const auto after = at + static_cast<std::ptrdiff_t>(lower_word.size());
-        if ((at == text.begin() || !part_of_name(*(at - 1))) &&
-            (after == text.end() || !part_of_name(*after))) {
-            return true;
-        }
-    }
-}
-
-// Calls `found` with each property the element declares (its attributes without a namespace,
-// then the declarations of its style attribute), names in lower case where CSS ignores case,
-// values trimmed; true as soon as it is.
-bool any_property(const xml::Node& node,
-                  const std::function<bool(std::string_view, std::string_view)>& found) {
-    for (const xml::Attribute& attribute : node.attributes) {
-        if (!attribute.namespace_uri.empty()) continue;
-        if (attribute.local_name != "style") {
-            if (found(attribute.local_name, trimmed(attribute.value))) return true;
-            continue;
-        }
-        std::string_view declarations = attribute.value;
-        while (!declarations.empty()) {
-            const std::size_t end = std::min(declarations.find(';'), declarations.size());
-            const std::string_view declaration = declarations.substr(0, end);
-            declarations.remove_prefix(std::min(end + 1, declarations.size()));
-            const std::size_t colon = declaration.find(':');
-            if (colon == std::string_view::npos) continue;
-            std::string name(trimmed(declaration.substr(0, colon)));
-            std::transform(name.begin(), name.end(), name.begin(), lower);
-            std::string_view value = trimmed(declaration.substr(colon + 1));
-            if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) {
-                value = trimmed(value.substr(0, bang));
-            }
-            if (found(name, value)) return true;
-        }
-    }
-    return false;
-}
-
-bool is_none(std::string_view value, std::string_view none = "none") {
-    return value.empty() || equals_ignoring_case(value, none);
-}
-
-// The id that a value's `url(#id)` names, or "".
-std::string_view url_target(std::string_view value) {
-    const std::size_t open = value.find("url(");
-    if (open == std::string_view::npos) return {};
-    const std::size_t close = value.find(')', open);
-    if (close == std::string_view::npos) return {};
-    std::string_view target = value.substr(open + 4, close - open - 4);
-    constexpr std::string_view QUOTES = " \t\n\r'\"";
-    target.remove_prefix(std::min(target.find_first_not_of(QUOTES), target.size()));
-    target = target.substr(0, target.find_last_not_of(QUOTES) + 1);
-    return target.starts_with('#') ? target.substr(1) : std::string_view{};
-}
 
 bool below_one(std::string_view value) {
     const std::string text(value);
@@ -139,14 +60,21 @@ bool is_text(const xml::Node& node) {
 // pass for the element's ink.
 enum class PaintServers { Skipped, Followed };
 
+// A node to walk with all inside it, and whether it lies where the element is drawn.
+struct Pending {
+    xml::NodeId node;
+    bool in_place;
+};
+
 void push_references(const RenderTree::Impl& tree, xml::NodeId element, PaintServers paint,
-                     std::vector<xml::NodeId>& pending) {
+                     std::vector<Pending>& pending) {
+    const auto push = [&](xml::NodeId target) { pending.push_back({target, false}); };
     const auto push_all = [&](std::string_view value) {
         for (std::size_t at = value.find("url("); at != std::string_view::npos;
              at = value.find("url(", at + 4)) {
             const std::string_view id = url_target(value.substr(at));
             if (const xml::NodeId target = tree.find(id); !id.empty() && target != xml::NO_NODE) {
-                pending.push_back(target);
+                push(target);
             }
         }
     };
@@ -155,7 +83,7 @@ void push_references(const RenderTree::Impl& tree, xml::NodeId element, PaintSer
         if (attribute.local_name == "href" && attribute.value.starts_with('#')) {
             if (const xml::NodeId target = tree.find(std::string_view(attribute.value).substr(1));
                 target != xml::NO_NODE) {
-                pending.push_back(target);
+                push(target);
             }
         }
     }
@@ -167,37 +95,46 @@ void push_references(const RenderTree::Impl& tree, xml::NodeId element, PaintSer
     });
 }
 
-// Whether a node that `found` picks is the element or an ancestor, inside it, or inside what
-// they draw through.
-bool drawing_reaches(const RenderTree::Impl& tree, xml::NodeId element, PaintServers paint,
-                     const std::function<bool(const xml::Node&)>& found) {
+// Calls `visit` with the element's ancestors, the element and all inside it, and all inside
+// what they draw through; true as soon as `visit` is.
+bool walk_drawing(const RenderTree::Impl& tree, xml::NodeId element, PaintServers paint,
+                  const DrawingVisit& visit) {
     const xml::Document& document = tree.document;
-    std::vector<xml::NodeId> pending{element};
+    std::vector<Pending> pending{{element, true}};
     for (xml::NodeId node = document.node(element).parent; node != xml::NO_NODE;
          node = document.node(node).parent) {
         tree.count_walked(1);
-        if (found(document.node(node))) return true;
+        if (visit(node, true)) return true;
         if (document.node(node).kind == xml::NodeKind::Element) {
             push_references(tree, node, paint, pending);
         }
     }
     std::unordered_set<xml::NodeId> seen;
     while (!pending.empty()) {
-        const xml::NodeId root = pending.back();
+        const Pending root = pending.back();
         pending.pop_back();
-        for (xml::NodeId node = root; node < document.subtree_end(root);) {
+        for (xml::NodeId node = root.node; node < document.subtree_end(root.node);) {
             if (!seen.insert(node).second) {
                 node = document.subtree_end(node);  // walked already, with all inside it
                 continue;
             }
             tree.count_walked(1);
-            const xml::Node& n = document.node(node);
-            if (found(n)) return true;
-            if (n.kind == xml::NodeKind::Element) push_references(tree, node, paint, pending);
+            if (visit(node, root.in_place)) return true;
+            if (document.node(node).kind == xml::NodeKind::Element) {
+                push_references(tree, node, paint, pending);
+            }
             ++node;
         }
     }
     return false;
+}
+
+// Whether a node that `found` picks is the element or an ancestor, inside it, or inside what
+// they draw through.
+bool drawing_reaches(const RenderTree::Impl& tree, xml::NodeId element, PaintServers paint,
+                     const std::function<bool(const xml::Node&)>& found) {
+    return walk_drawing(tree, element, paint,
+                        [&](xml::NodeId node, bool) { return found(tree.document.node(node)); });
 }
 
 }  // namespace
@@ -211,12 +148,29 @@ const RenderTree::Impl::Effects& RenderTree::Impl::effects() const {
             document.node(n.parent).local_name == "style") {
             found.filter_in_style_sheet =
                 found.filter_in_style_sheet || names_property(n.text, "filter");
+            for (std::string_view property : {"opacity", "mask", "clip-path", "mix-blend-mode"}) {
+                found.compose_in_style_sheet =
+                    found.compose_in_style_sheet || names_property(n.text, property);
+            }
+            found.root_masked = found.root_masked || names_property(n.text, "mask");
         }
         found.filter_on_elements = found.filter_on_elements || filters(n);
         found.compose_on_elements = found.compose_on_elements || composes(*this, n);
     }
+    found.compose_in_style_sheet = found.compose_in_style_sheet || found.filter_in_style_sheet;
+    if (const xml::NodeId root = document.root_element(); root != xml::NO_NODE) {
+        found.root_masked =
+            found.root_masked ||
+            any_property(document.node(root), [](std::string_view name, std::string_view value) {
+                return name == "mask" && !is_none(value);
+            });
+    }
     count_walked(document.size());
     return effect_facts.emplace(found);
+}
+
+bool visit_drawing(const RenderTree::Impl& tree, xml::NodeId element, const DrawingVisit& visit) {
+    return walk_drawing(tree, element, PaintServers::Skipped, visit);
 }
 
 bool may_compose(const RenderTree::Impl& tree, xml::NodeId element) {

@@ -29,7 +29,9 @@ struct Recorded {
 
 // The ink of the drawing's operations, recorded at RECORD_SCALE device units per drawing unit.
 // An image composed of the whole viewport (as a style sheet may have a group composed) says
-// nothing about the ink: such a recording is inconclusive.
+// nothing about the ink: such a recording is inconclusive. So is, where a style sheet may
+// compose anything, one that finds no ink or ink on the viewport's edge: the images the
+// library composes through end there.
 Recorded record(const RenderTree::Impl& tree, std::string_view id) {
     const double side = std::max(tree.width, tree.height);
     double scale = RECORD_SCALE;
@@ -46,15 +48,18 @@ Recorded record(const RenderTree::Impl& tree, std::string_view id) {
     }
     double x = 0, y = 0, w = 0, h = 0;
     cairo_recording_surface_ink_extents(recording.get(), &x, &y, &w, &h);
-    if (!(w > 0.0) || !(h > 0.0)) return {true, std::nullopt};  // draws nothing
+    const bool sheet_composes = tree.effects().compose_in_style_sheet;
+    if (!(w > 0.0) || !(h > 0.0)) return {!sheet_composes, std::nullopt};  // draws nothing
     // A composed image covers the viewport from its corner, or from half an image pixel
     // before it where the image is scaled up to the device scale; ink that reaches further
     // beyond the drawing on the left or top is the group's own and is measured as recorded.
     const double half_pixel = 0.5 * scale / transform_scale;
+    const double right = std::floor(tree.width * scale);
+    const double bottom = std::floor(tree.height * scale);
     const bool whole_viewport = x <= 0.0 && x >= -half_pixel && y <= 0.0 && y >= -half_pixel &&
-                                x + w >= std::floor(tree.width * scale) &&
-                                y + h >= std::floor(tree.height * scale);
-    if (whole_viewport) return {};
+                                x + w >= right && y + h >= bottom;
+    const bool at_edge = x <= 0.0 || y <= 0.0 || x + w >= right || y + h >= bottom;
+    if (whole_viewport || (sheet_composes && at_edge)) return {};
     return {true, float_box({x / scale, y / scale, (x + w) / scale, (y + h) / scale})};
 }
 

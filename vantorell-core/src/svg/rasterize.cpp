@@ -80,7 +80,7 @@ Result<Pixmap> rasterize_element(const RenderTree& tree, std::string_view id,
     if (!tree.bounding_box(id) || !usable_scale(fit.scale)) return no_visible_area(id);
     const bool drawn = draw_into(*pixmap, [&](cairo_t* cr) {
         cairo_scale(cr, fit.scale, fit.scale);
-        return tree.impl().draw_layer(cr, id);
+        return tree.impl().draw_layer_unmasked(cr, id);
     });
     if (!drawn) return no_visible_area(id);
     return std::move(*pixmap);

@@ -179,35 +179,42 @@ bool RenderTree::Impl::draw_layer(cairo_t* cr, std::string_view id) const {
     return render_layer(handle.get(), cr, id, viewport());
 }
 
-bool RenderTree::Impl::draw_layer_held(cairo_t* cr, std::string_view id,
-                                       const HeldArea& held) const {
-    RsvgHandle* rerooted_handle = nullptr;
+RsvgHandle* RenderTree::Impl::rerooted_handle(HeldCorner corner, double x, double y) const {
+    const bool whole = corner == HeldCorner::TopLeft && x == 0 && y == 0;
+    if (whole && rerooted_whole) return rerooted_whole->handle.get();
     for (std::size_t i = 0; i < rerooted.size(); ++i) {
-        const Rerooted& kept = rerooted[i];
-        if (kept.corner == held.corner && kept.x == held.x && kept.y == held.y) {
+        if (rerooted[i].corner == corner && rerooted[i].x == x && rerooted[i].y == y) {
             std::rotate(rerooted.begin(), rerooted.begin() + static_cast<std::ptrdiff_t>(i),
                         rerooted.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            rerooted_handle = rerooted.front().handle.get();
-            break;
+            return rerooted.front().handle.get();
         }
     }
-    if (rerooted_handle == nullptr) {
-        if (!root_tag) root_tag.emplace(find_root_tag(drawn));
-        if (!root_tag->ok()) return false;
-        auto loaded = load_handle(
-            rerooted_text(drawn, **root_tag, held.corner, held.x, held.y, width, height));
-        if (!loaded.ok()) return false;
-        // Two suffice: the two corners of the group being measured, or the one it is drawn with.
-        constexpr std::size_t KEPT = 2;
-        if (rerooted.size() == KEPT) rerooted.pop_back();
-        rerooted.insert(rerooted.begin(),
-                        Rerooted{held.corner, held.x, held.y, std::move(*loaded)});
-        rerooted_handle = rerooted.front().handle.get();
+    if (!root_tag) root_tag.emplace(find_root_tag(drawn));
+    if (!root_tag->ok()) return nullptr;
+    auto loaded = load_handle(rerooted_text(drawn, **root_tag, corner, x, y, width, height));
+    if (!loaded.ok()) return nullptr;
+    ++rerooted_parses;
+    if (whole) {
+        return rerooted_whole.emplace(Rerooted{corner, x, y, std::move(*loaded)}).handle.get();
     }
+    // Two suffice: the two corners of the group being measured, or the one it is drawn with.
+    constexpr std::size_t KEPT = 2;
+    if (rerooted.size() == KEPT) rerooted.pop_back();
+    rerooted.insert(rerooted.begin(), Rerooted{corner, x, y, std::move(*loaded)});
+    return rerooted.front().handle.get();
+}
 
+bool RenderTree::Impl::draw_layer_held(cairo_t* cr, std::string_view id,
+                                       const HeldArea& held) const {
+    RsvgHandle* handle = rerooted_handle(held.corner, held.x, held.y);
+    if (handle == nullptr) return false;
     const Area area = held.area();
-    return render_layer(rerooted_handle, cr, id,
-                        {area.left, area.top, area.width(), area.height()});
+    return render_layer(handle, cr, id, {area.left, area.top, area.width(), area.height()});
+}
+
+bool RenderTree::Impl::draw_layer_unmasked(cairo_t* cr, std::string_view id) const {
+    if (!effects().root_masked) return draw_layer(cr, id);
+    return draw_layer_held(cr, id, {HeldCorner::TopLeft, 0, 0, width, height});
 }
 
 std::optional<Area> RenderTree::Impl::layout_ink(std::string_view id) const {
@@ -245,6 +252,11 @@ std::optional<BoundingBox> float_box(const Area& area) {
     return box;
 }
 
+Area joined(const Area& a, const Area& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 Area HeldArea::area() const {
     if (corner == HeldCorner::TopLeft) return {x, y, x + width, y + height};
     return {x - width, y - height, x, y};
@@ -274,6 +286,7 @@ bool RenderTree::is_group(std::string_view id) const {
 }
 
 std::size_t RenderTree::nodes_walked() const { return impl_->nodes_walked(); }
+std::size_t RenderTree::rerooted_parses() const { return impl_->rerooted_parses; }
 
 std::optional<BoundingBox> RenderTree::bounding_box(std::string_view id) const {
     if (impl_->find(id) == xml::NO_NODE) return std::nullopt;

@@ -53,6 +53,9 @@ public:
     // How many nodes of the document its lookups and measurements have looked at so far: a
     // count of their work that does not depend on the machine.
     std::size_t nodes_walked() const;
+    // How many re-rooted copies of the drawing its measurements and drawings have parsed so
+    // far (groups composed through images are measured and drawn through such copies).
+    std::size_t rerooted_parses() const;
 
     // The parts behind the tree, for the rasterisers of this module.
     struct Impl;

@@ -4,6 +4,7 @@
 
 #include <librsvg/rsvg.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct Area {
 
 // The area in 32-bit floats; none when it is empty or not finite in them.
 std::optional<BoundingBox> float_box(const Area& area);
+
+// The smallest area that holds both.
+Area joined(const Area& a, const Area& b);
 
 // The area a viewport of the re-rooted drawing holds: `corner` of it at (x, y), and its size.
 struct HeldArea {
@@ -73,7 +77,11 @@ struct RenderTree::Impl {
     struct Effects {
         bool compose_on_elements = false;    // some element is composed through images
         bool filter_in_style_sheet = false;  // a style element's text names a filter
+        // A style element's text names a property that composes (a filter too).
+        bool compose_in_style_sheet = false;
         bool filter_on_elements = false;
+        // The document element has a mask, or a style sheet may give it one.
+        bool root_masked = false;
     };
     const Effects& effects() const;
 
@@ -96,6 +104,9 @@ struct RenderTree::Impl {
     // `held`: drawing units are the context's user units as above. False when the library
     // reports a failure or the drawing cannot be re-rooted.
     bool draw_layer_held(cairo_t* cr, std::string_view id, const HeldArea& held) const;
+    // draw_layer, but under a document element that may be masked (the library then draws no
+    // layer at all) through the re-rooted drawing, which has no such mask.
+    bool draw_layer_unmasked(cairo_t* cr, std::string_view id) const;
 
     // The library's own ink rectangle of the element's drawing ("" for the whole drawing),
     // strokes included, filter regions and clips not: none when it draws nothing.
@@ -104,7 +115,8 @@ struct RenderTree::Impl {
     // The measurement of a composed group, made on first use.
     const std::optional<ComposedLayer>& composed_layer(std::string_view id) const;
 
-    // Made on first use; the re-rooted drawings last used, since each holds a whole parse.
+    // Made on first use; the re-rooted drawings last used, since each holds a whole parse, and
+    // the one of the whole drawing that draw_layer_unmasked draws through.
     mutable std::optional<Result<RootTag>> root_tag;
     struct Rerooted {
         HeldCorner corner;
@@ -113,7 +125,14 @@ struct RenderTree::Impl {
         GObjectPtr<RsvgHandle> handle;
     };
     mutable std::vector<Rerooted> rerooted;
+    mutable std::optional<Rerooted> rerooted_whole;
+    mutable std::size_t rerooted_parses = 0;
     mutable std::unordered_map<std::string, std::optional<ComposedLayer>> composed;
+
+private:
+    // The re-rooted drawing for a viewport with its `corner` at (x, y), parsed on first use;
+    // null when the drawing cannot be re-rooted.
+    RsvgHandle* rerooted_handle(HeldCorner corner, double x, double y) const;
 };
 
 // The area that the element's drawing covers in drawing units, or none; with the area that
@@ -135,5 +154,23 @@ std::optional<ComposedLayer> measure_composed(const RenderTree::Impl& tree, std:
 bool may_compose(const RenderTree::Impl& tree, xml::NodeId element);
 bool may_filter(const RenderTree::Impl& tree, xml::NodeId element);
 bool may_draw_text(const RenderTree::Impl& tree, xml::NodeId element);
+
+// Calls `visit` with each node the element's drawing reaches: its ancestors, the element and
+// all inside it (these in place), and all inside what they draw through (clip paths, masks,
+// filters, markers, shapes used; not in place), paint servers' content left out. True as
+// soon as `visit` is.
+using DrawingVisit = std::function<bool(xml::NodeId node, bool in_place)>;
+bool visit_drawing(const RenderTree::Impl& tree, xml::NodeId element, const DrawingVisit& visit);
+
+// Where the filters that the element's drawing goes through may draw, in drawing units: the
+// union of their regions (none without any), and whether that holds all of them. A filter
+// that a style sheet may give, or one met where its user space is not worked out (through a
+// reference, in a nested viewport), is not in it.
+struct FilterRegions {
+    std::optional<Area> area;
+    bool complete = true;
+};
+FilterRegions filter_regions(const RenderTree::Impl& tree, xml::NodeId element,
+                             const std::optional<Area>& ink);
 
 }  // namespace vantorell::svg

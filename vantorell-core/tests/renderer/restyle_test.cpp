@@ -80,6 +80,12 @@ TEST_F(RestyleTest, ANewColourComesWithItsFullSizeBackgroundAndRenderers) {
     ASSERT_EQ(restyled.renderers.size(), 2u);
     EXPECT_NE(dynamic_cast<const HandRenderer*>(restyled.renderers[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<const BadgeRenderer*>(restyled.renderers[1].get()), nullptr);
+    // The hand's box, measured here for the main thread to map.
+    EXPECT_EQ(restyled.hand_boxes.boxes,
+              (std::vector<std::optional<svg::BoundingBox>>{svg::BoundingBox{195, 50, 205, 150},
+                                                            std::nullopt}));
+    EXPECT_EQ(restyled.hand_boxes.drawing_width, 400.0f);
+    EXPECT_EQ(restyled.hand_boxes.drawing_height, 300.0f);
     // The background is drawn at the box: its middle shows the red dial.
     const std::size_t middle = (270u * 720u + 100u) * 4u;
     EXPECT_EQ(restyled.background.data()[middle], 255);

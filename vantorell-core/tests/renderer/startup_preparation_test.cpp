@@ -126,6 +126,13 @@ TEST_F(StartupPreparationTest, PreparesEveryPartWithThePreviewOfTheClockBox) {
     EXPECT_NE(dynamic_cast<const SpriteRenderer*>(message->renderers[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<const DigitRenderer*>(message->renderers[2].get()), nullptr);
     EXPECT_NE(dynamic_cast<const BadgeRenderer*>(message->renderers[3].get()), nullptr);
+    // The hand's box in drawing units, measured here for the main thread to map; none for the
+    // other parts.
+    EXPECT_EQ(message->hand_boxes.boxes,
+              (std::vector<std::optional<svg::BoundingBox>>{
+                  svg::BoundingBox{195, 50, 205, 150}, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(message->hand_boxes.drawing_width, 400.0f);
+    EXPECT_EQ(message->hand_boxes.drawing_height, 300.0f);
 
     const auto debug = capture.messages(log::Level::Debug);
     EXPECT_THAT(debug, Contains("Rendering preview background..."));
@@ -216,7 +223,7 @@ TEST_F(StartupPreparationTest, HiddenPartsReachTheDigitTextures) {
         create_element_renderers(gpu().device, gpu().queue, pipelines_, svg, std::move(elements),
                                  800, 600, PixelSize{720, 540}, PixelSize{720, 540}, {"dial"});
     ASSERT_TRUE(renderers.ok()) << renderers.error();
-    const auto* digit = dynamic_cast<const DigitRenderer*>(renderers->front().get());
+    const auto* digit = dynamic_cast<const DigitRenderer*>(renderers->renderers.front().get());
     ASSERT_NE(digit, nullptr);
     EXPECT_THAT(digit->svg(), Not(HasSubstr("id='dial'")));
     EXPECT_THAT(digit->svg(), HasSubstr("id='d'"));

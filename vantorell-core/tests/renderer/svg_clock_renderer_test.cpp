@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "svg/rasterize.h"
@@ -51,6 +52,30 @@ TEST_F(SvgClockTest, AtThreeTheHourHandPointsRightOverItsBackground) {
     EXPECT_TRUE(near_colour(frame().at(75, 50), kBackground, 2));
 }
 
+// The hand's frames with and without its scissor, at several angles.
+void expect_clipped_as_whole(SvgClockRenderer& renderer, const SvgClockRenderer::State& state,
+                             const std::function<Pixels()>& frame, const std::string& label) {
+    const std::uint32_t width = state.config.width;
+    const std::uint32_t height = state.config.height;
+    ASSERT_EQ(state.scissors.size(), state.renderers.size()) << label;
+    ASSERT_TRUE(state.scissors[0].has_value()) << label;
+    for (std::uint32_t minute : {0u, 7u, 15u, 38u, 52u}) {
+        renderer.render(at(0, minute, 0));
+        const Pixels clipped = frame();
+        const PixelRect rect = hand_scissor_at(*state.scissors[0], at(0, minute, 0), width, height);
+        EXPECT_LT(rect.width * rect.height, width * height / 2) << label << " minute " << minute;
+        // The same frame unclipped.
+        const HandScissors kept = state.scissors;
+        const_cast<SvgClockRenderer::State&>(state).scissors.clear();
+        renderer.render(at(0, minute, 0));
+        const Pixels whole = frame();
+        const_cast<SvgClockRenderer::State&>(state).scissors = kept;
+        EXPECT_EQ(clipped.bytes, whole.bytes) << label << " minute " << minute;
+    }
+}
+
+// The scissors are mapped from the boxes the start-up and restyle workers measured: taken in
+// and resized, the clock measures nothing again.
 TEST_F(SvgClockTest, AHandIsClippedToItsTurnedBoxWithTheSamePixels) {
     // About the middle of a square window, and about an off-centre pivot in a wide one.
     const struct {
@@ -63,27 +88,31 @@ TEST_F(SvgClockTest, AHandIsClippedToItsTurnedBoxWithTheSamePixels) {
                    "<g id=\"hand\"><rect x=\"27\" y=\"20\" width=\"6\" height=\"50\" "
                    "fill=\"#ff0000\"/></g>"),
          160, 90},
+        // Measured through images, reaching beyond the drawing.
+        {test_face("<rotate id=\"hand\" value=\"$minute * 6\" center-x=\"50\" center-y=\"50\"/>",
+                   "<g id=\"hand\" opacity=\"0.9\"><rect x=\"46\" y=\"-20\" width=\"8\" "
+                   "height=\"70\" fill=\"#ff0000\"/></g>"),
+         100, 100},
     };
+    const auto pixels = [&] { return frame(); };
     for (const auto& c : cases) {
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
         SvgClockRenderer& renderer = make_renderer(c.face, c.width, c.height);
-        ASSERT_EQ(state().scissors.size(), state().renderers.size());
-        ASSERT_TRUE(state().scissors[0].has_value());
-        for (std::uint32_t minute : {0u, 7u, 15u, 38u, 52u}) {
-            renderer.render(at(0, minute, 0));
-            const Pixels clipped = frame();
-            const PixelRect rect =
-                hand_scissor_at(*state().scissors[0], at(0, minute, 0), c.width, c.height);
-            EXPECT_LT(rect.width * rect.height, c.width * c.height / 2) << "minute " << minute;
-            // The same frame unclipped.
-            const HandScissors kept = state().scissors;
-            const_cast<SvgClockRenderer::State&>(state()).scissors.clear();
-            renderer.render(at(0, minute, 0));
-            const Pixels whole = frame();
-            const_cast<SvgClockRenderer::State&>(state()).scissors = kept;
-            EXPECT_EQ(clipped.bytes, whole.bytes)
-                << c.width << "x" << c.height << " minute " << minute;
-        }
+        expect_clipped_as_whole(renderer, state(), pixels, label);
+        renderer.resize(c.width * 3 / 2, c.height + 20);
+        expect_clipped_as_whole(renderer, state(), pixels, label + " resized");
     }
+    // A new look's scissors come with it.
+    SvgClockRenderer& renderer = make_renderer(
+        test_face("<fill id=\"bg\" value=\"if($second lt 30, #204060, #0000ff)\"/>"
+                  "<rotate id=\"hand\" value=\"$minute * 6\" center-x=\"50\" center-y=\"50\"/>",
+                  "<g id=\"hand\"><rect x=\"46\" y=\"10\" width=\"8\" height=\"40\" "
+                  "fill=\"#ff0000\"/></g>"));
+    renderer.render(at(0, 0, 40));
+    spawner_->run_all();
+    renderer.render(at(0, 0, 40));
+    ASSERT_FALSE(state().restyle_job.has_value());
+    expect_clipped_as_whole(renderer, state(), pixels, "restyled");
 }
 
 TEST_F(SvgClockTest, TheFirstFrameStartsTheFullSizeBackgroundWhichEqualsACpuRaster) {

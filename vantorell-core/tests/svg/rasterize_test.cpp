@@ -224,6 +224,30 @@ TEST(RasterizeElement, LinesUpWithTheWholeDrawing) {
     EXPECT_FALSE(transparent(*alone));
 }
 
+// The SVG library draws no layer under a masked document element: the group is then drawn
+// through the re-rooted drawing without that mask, and lines up with the whole drawing as
+// before where the mask hides nothing; so it is where a style sheet may give that mask.
+TEST(RasterizeElement, UnderAMaskedDocumentElementItIsDrawnAndLinesUp) {
+    const std::string body =
+        "<defs><mask id='all'><rect width='10' height='10' fill='#fff'/></mask>"
+        "<clipPath id='clip'><rect width='8' height='8'/></clipPath></defs>"
+        "<g transform='translate(1 2) rotate(10)' opacity='0.8' clip-path='url(#clip)'>"
+        "<g id='part' transform='scale(1.5)'><rect width='4' height='3' fill='#f00'/></g></g>";
+    const std::string size = "width='10' height='10'";
+    for (const std::string& svg : {drawing(body, size + " mask='url(#all)'"),
+                                   drawing("<style>.m { mask: url(#all) }</style>" + body, size)}) {
+        const RenderTree tree = parsed(svg);
+        const auto alone = rasterize_element(tree, "part", 37, 50);
+        ASSERT_TRUE(alone.ok()) << alone.error();
+        const auto whole = rasterize_svg(svg, 37, 50);
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(alone->data().size(), whole->data().size());
+        EXPECT_TRUE(std::equal(alone->data().begin(), alone->data().end(), whole->data().begin()))
+            << svg;
+        EXPECT_FALSE(transparent(*alone)) << svg;
+    }
+}
+
 TEST(RasterizeElement, Errors) {
     const RenderTree tree = parsed(drawing(
         "<defs><g id='defined'><rect width='2' height='2'/></g></defs>"
@@ -383,6 +407,24 @@ TEST(BoundingBox, MasksAndFiltersOfSmallDrawingsAreMeasuredCheaply) {
     for (const BoxCase& c : cases) expect_box(tree, c.id, c.box, c.tolerance);
 }
 
+// The group's box is the shape's, and its glyph at scale 2 is cut to that box with the
+// shape's ink to a pixel.
+void expect_measured_whole(const RenderTree& tree, const BoxCase& c) {
+    expect_box(tree, c.id, c.box, c.tolerance);
+    constexpr float SCALE = 2.0f;
+    const auto glyph = rasterize_glyph(tree, c.id, SCALE);
+    ASSERT_TRUE(glyph.ok()) << glyph.error();
+    const BoundingBox box = *tree.bounding_box(c.id);
+    EXPECT_EQ(glyph->origin, (Point{box.left, box.top}));
+    EXPECT_EQ(glyph->pixmap.width(), std::uint32_t(std::ceil(box.width() * SCALE)));
+    EXPECT_EQ(glyph->pixmap.height(), std::uint32_t(std::ceil(box.height() * SCALE)));
+    const float pixel_size = 1.0f / SCALE + c.tolerance;
+    EXPECT_NEAR(glyph->ink_min.x, c.box.left, pixel_size);
+    EXPECT_NEAR(glyph->ink_min.y, c.box.top, pixel_size);
+    EXPECT_NEAR(glyph->ink_max.x, c.box.right, pixel_size);
+    EXPECT_NEAR(glyph->ink_max.y, c.box.bottom, pixel_size);
+}
+
 // Groups the SVG library composes through images of the viewport lost all they drew beyond
 // the drawing: beyond it they had no box, across its edge they were cut there. Each glyph is
 // a shape of known extent; the box is the shape's to 1/256 of a unit (filters, measured on a
@@ -431,19 +473,7 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.id);
-        expect_box(tree, c.id, c.box, c.tolerance);
-        constexpr float SCALE = 2.0f;
-        const auto glyph = rasterize_glyph(tree, c.id, SCALE);
-        ASSERT_TRUE(glyph.ok()) << glyph.error();
-        const BoundingBox box = *tree.bounding_box(c.id);
-        EXPECT_EQ(glyph->origin, (Point{box.left, box.top}));
-        EXPECT_EQ(glyph->pixmap.width(), std::uint32_t(std::ceil(box.width() * SCALE)));
-        EXPECT_EQ(glyph->pixmap.height(), std::uint32_t(std::ceil(box.height() * SCALE)));
-        const float pixel_size = 1.0f / SCALE + c.tolerance;
-        EXPECT_NEAR(glyph->ink_min.x, c.box.left, pixel_size);
-        EXPECT_NEAR(glyph->ink_min.y, c.box.top, pixel_size);
-        EXPECT_NEAR(glyph->ink_max.x, c.box.right, pixel_size);
-        EXPECT_NEAR(glyph->ink_max.y, c.box.bottom, pixel_size);
+        expect_measured_whole(tree, c);
     }
     // The images are composed as before: opacity 0.9 of white.
     const auto faded = rasterize_glyph(tree, "faded", 2.0f);
@@ -468,6 +498,168 @@ TEST(RasterizeGlyph, GroupsComposedThroughImagesAreMeasuredWhole) {
     ASSERT_TRUE(glyph.ok()) << glyph.error();
     EXPECT_LT(glyph->ink_min.x, -20.0f);  // the part left of the drawing is there
     EXPECT_GT(glyph->ink_max.x, 20.0f);
+}
+
+// The same for faces whose style sheets compose the glyph, as SVG editors that export CSS
+// classes write them, whose document element composes, clips or masks the drawing, whose
+// document element's style ends unclosed, and whose filters draw far from what they filter.
+// Each face also holds a still copy of the glyph's shape inside the drawing, at (60, 40),
+// drawn the same way: the glyph shows what that copy shows.
+TEST(RasterizeGlyph, GroupsComposedByTheirFacesRulesAndFarFiltersAreMeasuredWhole) {
+    const std::string rect = "width='20' height='60' fill='#fff'/>";
+    const std::string beyond = "<rect x='250' y='10' " + rect;
+    const std::string still = "<rect x='50' y='10' " + rect;
+    const std::string defs =
+        "<defs><mask id='from180'><rect x='180' width='300' height='300' fill='#fff'/></mask>"
+        "<mask id='all'><rect x='-500' y='-500' width='1000' height='1000' fill='#fff'/></mask>"
+        "<clipPath id='left_half' clipPathUnits='objectBoundingBox'><rect width='0.5' "
+        "height='1'/></clipPath>"
+        "<clipPath id='to60'><rect width='60' height='200'/></clipPath>"
+        "<mask id='to100'><rect width='100' height='200' fill='#fff'/></mask>"
+        // A drop shadow 60 units to the right, merged with what casts it.
+        "<filter id='shadow' x='-10%' y='-10%' width='500%' height='120%'>"
+        "<feOffset in='SourceGraphic' dx='60' result='cast'/><feMerge><feMergeNode in='cast'/>"
+        "<feMergeNode in='SourceGraphic'/></feMerge></filter>"
+        "<filter id='moved' filterUnits='userSpaceOnUse' x='0' y='0' width='400' height='200'>"
+        "<feOffset dx='100'/></filter>"
+        "<filter id='flood' filterUnits='userSpaceOnUse' x='20' y='30' width='40' height='50'>"
+        "<feFlood flood-color='#fff'/></filter>"
+        "<filter id='same'><feOffset dx='0'/></filter></defs>";
+    struct FaceCase {
+        const char* name;
+        std::string root;  // attributes of the document element
+        std::string body;  // style sheet and drawing, the glyph with the id 'g'
+        BoundingBox box;
+        float tolerance;
+        bool still_copy;  // the body holds one to compare the glyph's colour with
+    };
+    const std::string beyond_faded = "<g id='g' opacity='0.9'>" + beyond + "</g>";
+    const std::string still_faded = "<g opacity='0.9'>" + still + "</g>";
+    const std::vector<FaceCase> cases = {
+        {"opacity from a class", "",
+         "<style>.dim { opacity: 0.5 }</style><g id='g' class='dim'>" + beyond +
+             "</g><g class='dim'>" + still + "</g>",
+         {250, 10, 270, 70}, 0.005f, true},
+        {"a mask from a class", "",
+         "<style>.m { mask: url(#all) }</style><g id='g' class='m'>" + beyond + "</g>",
+         {250, 10, 270, 70}, 0.005f, false},
+        {"a blend mode from a class", "",
+         "<style>.b { mix-blend-mode: screen }</style><g id='g' class='b'>" + beyond + "</g>",
+         {250, 10, 270, 70}, 0.005f, false},
+        {"a clip from a class", "",
+         "<style>.c { clip-path: url(#left_half) }</style><g id='g' class='c'>" + beyond +
+             "</g>",
+         {250, 10, 260, 70}, 0.005f, false},
+        {"a filter from a class", "",
+         "<style>.f { filter: url(#same) }</style><g id='g' class='f'>" + beyond + "</g>",
+         {250, 10, 270, 70}, 0.3f, false},
+        {"the sheet's opacity on every svg, plain glyph", "",
+         "<style>svg { opacity: 0.6 }</style><g id='g'>" + beyond + "</g>" + still,
+         {250, 10, 270, 70}, 0.005f, true},
+        {"the sheet's opacity on every svg, faded glyph", "",
+         "<style>svg { opacity: 0.6 }</style>" + beyond_faded + still_faded, {250, 10, 270, 70},
+         0.005f, true},
+        {"a clipped document element", "clip-path='url(#to60)'",
+         "<g id='g' opacity='0.9'><rect x='50' y='10' " + rect + "</g>", {50, 10, 60, 70},
+         0.005f, false},
+        {"a masked document element, the mask's hidden ink measured", "mask='url(#to100)'",
+         "<g id='g'><rect x='90' y='10' " + rect + "</g>", {90, 10, 110, 70}, 0.005f, false},
+        {"a masked document element, a faded glyph", "mask='url(#to100)'",
+         "<g id='g' opacity='0.9'><rect x='50' y='10' " + rect + "</g>", {50, 10, 70, 70},
+         0.005f, false},
+        {"a style ending in a comment", "style='fill:#fff /* open'", beyond_faded,
+         {250, 10, 270, 70}, 0.005f, false},
+        {"a style ending in a string", "style='font-family:\"open'", beyond_faded,
+         {250, 10, 270, 70}, 0.005f, false},
+        {"a style ending in a block", "style='fill:#fff; a{'", beyond_faded,
+         {250, 10, 270, 70}, 0.005f, false},
+        {"a style ending after a backslash", "style='fill:#fff\\'", beyond_faded,
+         {250, 10, 270, 70}, 0.005f, false},
+        {"a shadow far beyond a tenth of the group", "",
+         "<g id='g' filter='url(#shadow)'>" + still + "</g>", {50, 10, 130, 70}, 0.3f, false},
+        {"a shadow under a scaled parent", "",
+         "<g transform='translate(5 5) scale(0.5)'><g id='g' filter='url(#shadow)'><rect "
+         "x='50' y='10' width='40' height='120' fill='#fff'/></g></g>",
+         {30, 10, 80, 70}, 0.3f, false},
+        {"a shadow under a mirrored parent", "",
+         "<g transform='translate(200 0) scale(-1 1)'><g id='g' filter='url(#shadow)'>" + still +
+             "</g></g>",
+         {70, 10, 150, 70}, 0.3f, false},
+        {"a glyph moved 100 units by its filter", "",
+         "<g id='g' filter='url(#moved)'>" + still + "</g>", {150, 10, 170, 70}, 0.3f, false},
+        {"a glyph moved by its filter under a moved parent", "",
+         "<g transform='translate(0 100)'><g id='g' filter='url(#moved)'>" + still + "</g></g>",
+         {150, 110, 170, 170}, 0.3f, false},
+        {"an empty group a flood draws", "", "<g id='g' filter='url(#flood)'/>",
+         {20, 30, 60, 80}, 0.3f, false},
+        // The images hold both what the filter reads and what it draws: a coarser box.
+        {"a glyph moved beyond the drawing by its filter, in a viewBox that scales",
+         "viewBox='0 0 100 100'",
+         "<g id='g' filter='url(#moved)'><rect x='25' y='5' width='10' height='30' "
+         "fill='#fff'/></g>",
+         {250, 10, 270, 70}, 0.5f, false},
+        {"an empty group a flood draws, in a viewBox aligned to the right",
+         "viewBox='0 0 100 200' preserveAspectRatio='xMaxYMid meet'",
+         "<g id='g' filter='url(#flood)'/>", {120, 30, 160, 80}, 0.3f, false},
+    };
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string face = "<svg xmlns='http://www.w3.org/2000/svg' width='200' "
+                                 "height='200' " + c.root + ">" + defs + c.body + "</svg>";
+        const RenderTree tree = parsed(face);
+        expect_measured_whole(tree, {"g", c.box, c.tolerance});
+        if (!c.still_copy) continue;
+        const auto whole = rasterize_svg(face, 200, 200);
+        const auto glyph = rasterize_glyph(tree, "g", 1.0f);
+        if (!whole.ok() || !glyph.ok()) {
+            ADD_FAILURE() << "no image to compare";
+            continue;
+        }
+        const auto copy = pixel(*whole, 60, 40);
+        const auto shown = pixel(glyph->pixmap, 10, 30);
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_NEAR(shown[channel], copy[channel], 1) << "channel " << channel;
+        }
+    }
+}
+
+// Each image of a composed group is drawn through a re-rooted copy of the whole drawing, and
+// each copy is a parse of all of it: a group's images share two, its box's near corner and
+// its far one (a third where the layout's ink lies far beyond what it draws on the near
+// side), which its glyph is drawn through too. A filtered group is measured on one image and
+// drawn through a copy that holds only what it draws.
+TEST(BoundingBox, AComposedGroupParsesEachOfItsRerootedDrawingsOnce) {
+    const RenderTree tree = parsed(drawing(
+        "<defs><mask id='from180'><rect x='180' width='300' height='300' fill='#fff'/></mask>"
+        "<mask id='to190'><rect y='-100' width='300' height='290' fill='#fff'/></mask>"
+        "<filter id='blur'><feGaussianBlur stdDeviation='2'/></filter></defs>"
+        "<g id='faded' opacity='0.9'><rect x='250' y='10' width='40' height='50' fill='#fff'/></g>"
+        "<g id='masked_below' mask='url(#to190)'><rect x='170' y='120' width='60' height='160' "
+        "fill='#fff'/></g>"
+        "<g id='masked_left' mask='url(#from180)'><rect x='170' y='20' width='60' height='60' "
+        "fill='#fff'/></g>"
+        "<g id='blurred' filter='url(#blur)'><rect x='-20' y='20' width='40' height='60' "
+        "fill='#fff'/></g>",
+        "width='200' height='200'"));
+    struct Case {
+        const char* id;
+        std::size_t measured;  // parses for the box
+        std::size_t drawn;     // and for the glyph after it
+    };
+    const Case cases[] = {
+        {"faded", 2, 0},
+        {"masked_below", 2, 0},
+        {"masked_left", 3, 0},
+        {"blurred", 1, 1},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = tree.rerooted_parses();
+        ASSERT_TRUE(tree.bounding_box(c.id).has_value()) << c.id;
+        EXPECT_EQ(tree.rerooted_parses() - before, c.measured) << c.id;
+        ASSERT_TRUE(rasterize_glyph(tree, c.id, 2.0f).ok()) << c.id;
+        ASSERT_TRUE(rasterize_glyph(tree, c.id, 2.0f).ok()) << c.id;
+        EXPECT_EQ(tree.rerooted_parses() - before, c.measured + c.drawn) << c.id;
+    }
 }
 
 // The re-rooted drawing keeps what the face's text says around and on its document element:

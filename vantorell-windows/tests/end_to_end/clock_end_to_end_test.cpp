@@ -514,6 +514,105 @@ TEST_F(Clock, GlyphsDrawnThroughImagesShowWhole) {
     EXPECT_EQ(run.wait(30s), 0);
 }
 
+// A glyph that the face's style sheet composes, beyond the drawing, shows at its marker as
+// its still copy in the drawing does: by a class, as SVG editors that export CSS classes
+// write it, or by a rule for every <svg>, which the measuring's own wrappers must not take.
+// The program used to end with "Renderer preparation failed: Element 'g_0' has no visible
+// area", or showed the glyph with the opacity applied three times.
+TEST_F(Clock, GlyphsComposedByTheFacesStyleSheetShowAsTheirStillCopies) {
+    struct Case {
+        const char* label;
+        std::string sheet;
+        std::string group;  // the glyph's and its still copy's group attributes
+    };
+    const std::vector<Case> cases = {
+        {"opacity from a class", ".dim { opacity: 0.5 }", "class='dim'"},
+        {"opacity of every svg", "svg { opacity: 0.6 }", ""},
+        {"opacity of every svg, a faded glyph", "svg { opacity: 0.6 }", "opacity='0.9'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string bar = "width='20' height='60' fill='#fff'/></g>";
+        const std::string face =
+            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><metadata>"
+            "<vantorell size='100'><sprite id='s' value='0' glyphs='g' at='m'/></vantorell>"
+            "</metadata><style>" + c.sheet + "</style><rect width='200' height='200'/>"
+            "<rect id='m' x='49' y='99' width='2' height='2'/>"
+            "<g id='g_0' " + c.group + "><rect x='300' y='20' " + bar +
+            "<g " + c.group + "><rect x='140' y='70' " + bar + "</svg>";
+        std::ofstream(root_ / "styled.svg") << face;
+        ProgramRun& run = start({(root_ / "styled.svg").string()});
+        ASSERT_TRUE(wait_for_clock()) << log();
+        const Screenshot shot = display_->screenshot();
+        const FaceOnScreen on(shot);
+        const Pixel glyph = shot.at(static_cast<int>(on.x(50)), static_cast<int>(on.y(100)));
+        const Pixel copy = shot.at(static_cast<int>(on.x(150)), static_cast<int>(on.y(100)));
+        EXPECT_GT(copy.r, 60);
+        EXPECT_NEAR(glyph.r, copy.r, 3);
+        EXPECT_NEAR(glyph.g, copy.g, 3);
+        EXPECT_NEAR(glyph.b, copy.b, 3);
+        // The whole bar, its middle on the marker.
+        const Area around{static_cast<int>(on.x(36)), static_cast<int>(on.y(60)),
+                          static_cast<int>(28 * on.scale), static_cast<int>(80 * on.scale)};
+        const Area found = found_in(shot, around, +[](Pixel p) { return p.r > 60; });
+        EXPECT_NEAR(found.width, 20 * on.scale, 3);
+        EXPECT_NEAR(found.height, 60 * on.scale, 3);
+        EXPECT_NEAR(found.x + found.width / 2.0, on.x(50), 3);
+        run.send(SIGTERM);
+        EXPECT_EQ(run.wait(30s), 0);
+    }
+}
+
+// Hands of faces whose document element clips or masks the drawing, and a hand whose drop
+// shadow falls far beside it, show whole: the hand was refused ("Element 'second' has no
+// visible area") or lost its shadow.
+TEST_F(Clock, HandsUnderAClippedOrMaskedRootAndAFarShadowShow) {
+    struct Case {
+        const char* label;
+        std::string root;  // attributes of the document element
+        std::string hand;  // attributes of the hand's group
+        bool shadow;       // a copy of the hand 60 units to its right
+    };
+    const std::vector<Case> cases = {
+        {"a clipped root, a faded hand", "clip-path='url(#left)'", "opacity='0.9'", false},
+        {"a masked root", "mask='url(#all)'", "", false},
+        {"a masked root, a faded hand", "mask='url(#all)'", "opacity='0.9'", false},
+        {"a shadow 60 units to the right", "", "filter='url(#shadow)'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string face =
+            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' " + c.root +
+            "><metadata><vantorell size='100'><rotate id='second' value='0'/></vantorell>"
+            "</metadata><defs><clipPath id='left'><rect width='150' height='200'/></clipPath>"
+            "<mask id='all'><rect width='200' height='200' fill='#fff'/></mask>"
+            "<filter id='shadow' x='-10%' y='-10%' width='800%' height='120%'>"
+            "<feOffset in='SourceGraphic' dx='60' result='cast'/><feMerge><feMergeNode "
+            "in='cast'/><feMergeNode in='SourceGraphic'/></feMerge></filter></defs>"
+            "<rect width='200' height='200'/><g id='second' " + c.hand +
+            "><rect x='40' y='30' width='10' height='70' fill='#f00'/></g></svg>";
+        std::ofstream(root_ / "hands.svg") << face;
+        ProgramRun& run = start({(root_ / "hands.svg").string()});
+        ASSERT_TRUE(wait_for_clock()) << log();
+        const Screenshot shot = display_->screenshot();
+        const FaceOnScreen on(shot);
+        const auto bar_at = [&](double left) {
+            const Area around{static_cast<int>(on.x(left - 10)), static_cast<int>(on.y(20)),
+                              static_cast<int>(30 * on.scale), static_cast<int>(90 * on.scale)};
+            return found_in(shot, around, reddish);
+        };
+        const Area hand = bar_at(40);
+        EXPECT_NEAR(hand.width, 10 * on.scale, 3);
+        EXPECT_NEAR(hand.height, 70 * on.scale, 3);
+        EXPECT_NEAR(hand.x, on.x(40), 3);
+        const Area shadow = bar_at(100);
+        EXPECT_NEAR(shadow.width, c.shadow ? 10 * on.scale : 0, 3);
+        EXPECT_NEAR(shadow.height, c.shadow ? 70 * on.scale : 0, 3);
+        run.send(SIGTERM);
+        EXPECT_EQ(run.wait(30s), 0);
+    }
+}
+
 // Text glyphs are measured without the font library's complaints, which the log would take
 // anyway: with the log in a file, standard error stays empty. The glyph shows the size of the
 // same text drawn in place, its middle on the marker.

@@ -29,9 +29,23 @@ struct HandScissor {
 // hands whose box is unknown (they draw unclipped).
 using HandScissors = std::vector<std::optional<HandScissor>>;
 
-// From the tree of the look's recoloured face, for renderers prepared for `content` in a
-// window of the given size.
-HandScissors hand_scissors(const svg::RenderTree& tree,
+// Each hand's box as drawn at angle 0, in drawing units, by renderer index (none for parts
+// that are not hands and for unknown boxes), and the drawing's size. Measured where the
+// renderers are prepared, on their worker: measuring a group the SVG library composes
+// through images takes long.
+struct HandBoxes {
+    std::vector<std::optional<svg::BoundingBox>> boxes;
+    float drawing_width = 0;
+    float drawing_height = 0;
+};
+
+// From the tree of the look's recoloured face that the renderers were prepared with.
+HandBoxes measure_hand_boxes(const svg::RenderTree& tree,
+                             const std::vector<std::unique_ptr<ElementRenderer>>& renderers);
+
+// The boxes mapped onto a window of the given size, for renderers prepared for `content`;
+// nothing is measured.
+HandScissors hand_scissors(const HandBoxes& boxes,
                            const std::vector<std::unique_ptr<ElementRenderer>>& renderers,
                            PixelSize content, std::uint32_t window_width,
                            std::uint32_t window_height);

@@ -10,7 +10,6 @@
 #include "renderer/svg/texture_binding.h"
 #include "renderer/webgpu/buffers.h"
 #include "renderer/webgpu/device_objects.h"
-#include "svg/render_tree.h"
 
 namespace vantorell::renderer {
 
@@ -55,11 +54,8 @@ PollResult PendingSvgRenderer::poll() {
     TextureBinding background =
         create_texture_bind_group(s.device, s.queue, prepared->background, "Background");
 
-    HandScissors scissors;
-    if (auto tree = svg::parse_svg(s.svg); tree.ok()) {
-        scissors =
-            hand_scissors(*tree, prepared->renderers, content, s.config.width, s.config.height);
-    }
+    HandScissors scissors = hand_scissors(prepared->hand_boxes, prepared->renderers, content,
+                                          s.config.width, s.config.height);
     const auto now = s.services.clock->now();
     auto renderer = std::unique_ptr<SvgClockRenderer::State>(new SvgClockRenderer::State{
         .instance = std::move(s.instance),
@@ -76,6 +72,7 @@ PollResult PendingSvgRenderer::poll() {
         .hidden_ids = std::move(s.hidden_ids),
         .renderers = std::move(prepared->renderers),
         .scissors = std::move(scissors),
+        .hand_boxes = std::move(prepared->hand_boxes),
         .background = std::move(background),
         .content_size = content,
         .size = s.size,

@@ -32,11 +32,12 @@ void run_restyle(StyledClock styled, gpu::Device device, gpu::Queue queue,
         .svg = std::move(styled.svg),
         .background_svg = std::move(styled.background_svg),
         .background = std::move(background).value(),
-        .renderers = std::move(renderers).value(),
+        .renderers = std::move(renderers->renderers),
         .fade = styled.fade,
         .content_size = *content,
         .size = styled.size,
         .hidden_ids = std::move(styled.hidden_ids),
+        .hand_boxes = std::move(renderers->hand_boxes),
     });
 }
 

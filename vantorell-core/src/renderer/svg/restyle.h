@@ -33,6 +33,7 @@ struct Restyled {
     PixelSize content_size;  // the face fitted into the clock box
     float size = DEFAULT_CLOCK_SIZE;
     std::vector<std::string> hidden_ids;  // of StyledClock
+    HandBoxes hand_boxes;                 // of the renderers
 };
 
 // The restyle channel: a Restyled or the error text of its preparation.

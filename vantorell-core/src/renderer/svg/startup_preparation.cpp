@@ -34,7 +34,7 @@ std::unique_ptr<ElementRenderer> create_element_renderer(ClockElement element) {
     return std::make_unique<SpriteRenderer>(std::move(element));
 }
 
-Result<ElementRenderers> create_element_renderers(
+Result<PreparedRenderers> create_element_renderers(
     const gpu::Device& device, const gpu::Queue& queue,
     const std::shared_ptr<const ClockPipelines>& pipelines, const std::string& svg,
     std::vector<ClockElement> elements, std::uint32_t window_width, std::uint32_t window_height,
@@ -81,7 +81,8 @@ Result<ElementRenderers> create_element_renderers(
     auto prepared = badge->prepare(context);
     if (!prepared.ok()) return std::move(prepared).take_error();
     renderers.push_back(std::move(badge));
-    return renderers;
+    HandBoxes hand_boxes = measure_hand_boxes(*tree, renderers);
+    return PreparedRenderers{std::move(renderers), std::move(hand_boxes)};
 }
 
 std::optional<PixelSize> background_content_size(std::string_view background_svg, PixelSize box) {
@@ -119,8 +120,10 @@ void run_startup_preparation(PreparationSender sender, StartupPreparation job) {
         return;
     }
     // A refused send (the receiver went meanwhile) releases the message here.
-    std::move(sender).send(PreparationMessage{PreparationMessage::Prepared{
-        std::move(renderers).value(), std::move(preview).value(), *content}});
+    PreparedRenderers& made = *renderers;
+    std::move(sender).send(PreparationMessage{
+        PreparationMessage::Prepared{std::move(made.renderers), std::move(preview).value(),
+                                     *content, std::move(made.hand_boxes)}});
 }
 
 PreparationReceiver start_startup_preparation(WorkerSpawner& spawner,

@@ -15,6 +15,7 @@
 #include "metadata/clock_element.h"
 #include "renderer/svg/clock_box.h"
 #include "renderer/svg/element/element_renderer.h"
+#include "renderer/svg/hand_scissors.h"
 #include "renderer/svg/one_shot.h"
 #include "renderer/svg/pipelines.h"
 #include "renderer/svg/worker.h"
@@ -30,12 +31,20 @@ inline constexpr std::uint32_t PREVIEW_DIVISOR = 3;
 // Element renderers in drawing order: the moving parts in metadata order, the badge last.
 using ElementRenderers = std::vector<std::unique_ptr<ElementRenderer>>;
 
+// What a preparation pass gives: the renderers, and the boxes of their hands, which the main
+// thread maps onto the window.
+struct PreparedRenderers {
+    ElementRenderers renderers;
+    HandBoxes hand_boxes;
+};
+
 // A worker's result; it owns everything in it.
 struct PreparationMessage {
     struct Prepared {
         ElementRenderers renderers;
         Pixmap background;  // the preview
         PixelSize content_size;
+        HandBoxes hand_boxes;
     };
     // A full-size background.
     struct Background {
@@ -86,10 +95,11 @@ PreparationReceiver start_startup_preparation(WorkerSpawner& spawner,
 std::unique_ptr<ElementRenderer> create_element_renderer(ClockElement element);
 
 // Creates and prepares a renderer per element, in order, and the badge last, from one parse
-// of `svg` and one glyph set cache; `hidden_ids` go into the context. The first error fails
-// the whole call. `cancelled`, when given, is asked before each costly step; once it answers
-// true the call gives up with the error "Preparation cancelled".
-Result<ElementRenderers> create_element_renderers(
+// of `svg` and one glyph set cache, and measures the hands' boxes from it; `hidden_ids` go
+// into the context. The first error fails the whole call. `cancelled`, when given, is asked
+// before each costly step; once it answers true the call gives up with the error
+// "Preparation cancelled".
+Result<PreparedRenderers> create_element_renderers(
     const gpu::Device& device, const gpu::Queue& queue,
     const std::shared_ptr<const ClockPipelines>& pipelines, const std::string& svg,
     std::vector<ClockElement> elements, std::uint32_t window_width, std::uint32_t window_height,

@@ -35,11 +35,10 @@ void write_quad(const State& s, const ClockPipelines& pipelines) {
                                                   s.config.width, s.config.height)));
 }
 
-// Hands' scissors from a fresh parse of the look's face; unclipped hands when it fails.
-HandScissors scissors_of_look(const State& s, const ElementRenderers& renderers) {
-    auto tree = svg::parse_svg(s.svg);
-    if (!tree.ok()) return {};
-    return hand_scissors(*tree, renderers, s.content_size, s.config.width, s.config.height);
+// Hands' scissors of the look on screen, from the boxes its worker measured.
+HandScissors scissors_of_look(const State& s) {
+    return hand_scissors(s.hand_boxes, s.renderers, s.content_size, s.config.width,
+                         s.config.height);
 }
 
 void start_crossfade(State& s, ElementRenderers old_renderers, TextureBinding old_background,
@@ -87,7 +86,8 @@ void take_restyle(State& s) {
     s.background_job.reset();
     s.full_size_needed = false;
     write_quad(s, *s.pipelines);
-    s.scissors = scissors_of_look(s, s.renderers);
+    s.hand_boxes = std::move(restyled.hand_boxes);
+    s.scissors = scissors_of_look(s);
     log::info(kTarget, "New style drawn in {}",
               duration_text(s.services.clock->now() - s.restyle_job_started));
     received.message.reset();  // the restyled background and the worker's leftovers
@@ -276,7 +276,7 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
             log::warn(kTarget, "Failed to re-prepare renderer on resize: {}", prepared.error());
         }
     }
-    s.scissors = hand_scissors(*tree, s.renderers, s.content_size, width, height);
+    s.scissors = scissors_of_look(s);
     timer.step("element renderers");
     timer.total();
 }

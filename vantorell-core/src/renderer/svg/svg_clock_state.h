@@ -45,6 +45,7 @@ struct SvgClockRenderer::State {
     std::vector<std::string> hidden_ids;
     ElementRenderers renderers;  // metadata order, the badge last
     HandScissors scissors;       // by renderer index
+    HandBoxes hand_boxes;        // what the scissors are mapped from, in drawing units
     TextureBinding background;   // "Background"
     PixelSize content_size;
     float size = DEFAULT_CLOCK_SIZE;
