@@ -14,6 +14,7 @@ struct Transform {
     float tx = 0;
     float ty = 0;
 
+    static Transform identity() { return {}; }
     static Transform translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
     static Transform scale(float x, float y) { return {x, 0, 0, y, 0, 0}; }
 
