@@ -7,7 +7,7 @@
 
 #include <X11/Xlib.h>
 
-#include "renderer/x11_error_trap.h"
+#include "x11_error_trap.h"
 
 namespace vantorell {
 
@@ -30,7 +30,7 @@ Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint
     Window child = 0;
     std::optional<std::string> failure;
     {
-        renderer::X11ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         XSetWindowAttributes attributes{};
         attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
         attributes.event_mask = 0;
@@ -76,7 +76,7 @@ PreviewChildWindow::~PreviewChildWindow() {
     auto* display = static_cast<Display*>(display_);
     {
         // The host may have destroyed it already, with its own window.
-        renderer::X11ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         XDestroyWindow(display, window_);
         (void)trap.first_error();
     }

@@ -26,7 +26,7 @@
 #include "event_loop.h"
 #include "idle_counter.h"
 #include "log/capture.h"
-#include "renderer/x11_error_trap.h"
+#include "x11_error_trap.h"
 #include "sdl_clock_window.h"
 #include "view_fakes.h"
 
@@ -453,7 +453,7 @@ TEST_F(EventLoopTest, XErrorsOnStaleWindowsNeverEndTheProcessAndScopedTrapsStill
     XMapWindow(display, stale);
     XSync(display, False);
     {
-        renderer::X11ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         XUnmapWindow(display, stale);
         const auto caught = trap.first_error();
         ASSERT_TRUE(caught.has_value());
