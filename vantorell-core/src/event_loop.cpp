@@ -113,7 +113,8 @@ struct EventLoop::State final : EventLoopControl {
     // client: SDL says nothing of it).
     std::optional<WindowEvent> destroyed(const SDL_Event& event);
     CursorMoved pointer_on_screen();
-    // Events that SDL does not deliver: a signal, the preview host's window destroyed.
+    // Events that SDL does not deliver: a signal, the preview host's window destroyed (a
+    // host that changed its size has the child follow it).
     std::optional<WindowEvent> outside_event();
     // Sleeps until SDL's connection, the preview's connection or a signal has something,
     // or `timeout_ms` (-1: no limit) has passed.
@@ -231,9 +232,11 @@ std::optional<WindowEvent> EventLoop::State::destroyed(const SDL_Event& event) {
 std::optional<WindowEvent> EventLoop::State::outside_event() {
     if (signals && signals->take()) return WindowCloseRequested{};
     auto shared = window.lock();
-    if (shared && shared->preview_child() != nullptr) {
+    if (PreviewChildWindow* child = shared ? shared->preview_child() : nullptr) {
+        // A new size of the host reaches the App from SDL, as the child's own.
+        child->follow_host();
         // Kept as long as the window: a destroyed host is reported on every pass.
-        if (shared->preview_child()->host_destroyed()) return WindowDestroyed{};
+        if (child->host_destroyed()) return WindowDestroyed{};
     }
     return std::nullopt;
 }

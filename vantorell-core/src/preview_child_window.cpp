@@ -27,27 +27,34 @@ Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint
         XCloseDisplay(display);
         return make_error(fmt::format("{} is not an X window", parent));
     }
+    const auto host = static_cast<Window>(parent);
     Window child = 0;
     std::optional<std::string> failure;
     {
         X11ErrorTrap trap(display);
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-        attributes.event_mask = 0;
-        child = XCreateWindow(display, static_cast<Window>(parent), 0, 0, side(size.width),
-                              side(size.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                              CWBackPixel | CWEventMask, &attributes);
-        if (child != 0) {
-            XSelectInput(display, static_cast<Window>(parent), StructureNotifyMask);
-            XSelectInput(display, child, StructureNotifyMask);
+        // Watched before its size is read: no later change goes unseen.
+        XSelectInput(display, host, StructureNotifyMask);
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, host, &attributes) != 0) {
+            size = WindowSize{side(static_cast<std::uint32_t>(attributes.width)),
+                              side(static_cast<std::uint32_t>(attributes.height))};
         }
+        XSetWindowAttributes values{};
+        values.background_pixel = BlackPixel(display, DefaultScreen(display));
+        values.event_mask = 0;
+        child = XCreateWindow(display, host, 0, 0, side(size.width), side(size.height), 0,
+                              CopyFromParent, InputOutput, CopyFromParent,
+                              CWBackPixel | CWEventMask, &values);
+        if (child != 0) XSelectInput(display, child, StructureNotifyMask);
         failure = trap.first_error();
     }
     if (failure) {
         XCloseDisplay(display);
         return make_error(fmt::format("the host window {} cannot be used: {}", parent, *failure));
     }
-    return std::unique_ptr<PreviewChildWindow>(new PreviewChildWindow(display, parent, child));
+    return std::unique_ptr<PreviewChildWindow>(
+        new PreviewChildWindow(display, parent, child, WindowSize{side(size.width),
+                                                                  side(size.height)}));
 }
 
 void PreviewChildWindow::map() {
@@ -58,18 +65,31 @@ void PreviewChildWindow::map() {
 
 int PreviewChildWindow::fd() const { return ConnectionNumber(static_cast<Display*>(display_)); }
 
-bool PreviewChildWindow::host_destroyed() {
+void PreviewChildWindow::follow_host() {
     auto* display = static_cast<Display*>(display_);
+    const auto host = static_cast<Window>(parent_);
     while (XEventsQueued(display, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == DestroyNotify &&
-            (event.xdestroywindow.window == static_cast<Window>(parent_) ||
-             event.xdestroywindow.window == window_)) {
+            (event.xdestroywindow.window == host || event.xdestroywindow.window == window_)) {
             host_destroyed_ = true;
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == host &&
+                   !host_destroyed_) {
+            take_size(WindowSize{static_cast<std::uint32_t>(std::max(event.xconfigure.width, 0)),
+                                 static_cast<std::uint32_t>(std::max(event.xconfigure.height, 0))});
         }
     }
-    return host_destroyed_;
+}
+
+void PreviewChildWindow::take_size(WindowSize size) {
+    if (size.width == 0 || size.height == 0) return;
+    const WindowSize taken{side(size.width), side(size.height)};
+    if (taken == size_) return;
+    size_ = taken;
+    auto* display = static_cast<Display*>(display_);
+    XResizeWindow(display, window_, taken.width, taken.height);
+    XFlush(display);
 }
 
 PreviewChildWindow::~PreviewChildWindow() {
