@@ -22,6 +22,7 @@
 #include "preview_child_window.h"
 #include "sdl_clock_window.h"
 #include "sdl_x11_handles.h"
+#include "window_visual.h"
 #include "x11_error_handler.h"
 
 namespace vantorell {
@@ -47,6 +48,20 @@ void ask_for_full_screen_state(SDL_Window* window) {
     XChangeProperty(display, handles->window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&full_screen), 1);
     XFlush(display);
+}
+
+// SDL makes its next window with the visual that its hint names (the default one when the
+// hint is empty), chosen on a short connection of its own before SDL's exists.
+void choose_sdl_window_visual() {
+    std::string visual_id;
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
+                                                                      &XCloseDisplay);
+    if (display) {
+        if (const auto chosen = window_visual(display.get())) {
+            visual_id = std::to_string(chosen->id);
+        }
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual_id.c_str());
 }
 
 Result<SDL_Window*> create_sdl_window(const WindowAttributes& attributes) {
@@ -77,6 +92,7 @@ Result<SDL_Window*> create_sdl_window(const WindowAttributes& attributes) {
         // same window without the wait.
         flags |= SDL_WINDOW_BORDERLESS;
     }
+    choose_sdl_window_visual();
     SDL_Window* window = SDL_CreateWindow(attributes.title.c_str(), x, y, std::max(width, 1),
                                           std::max(height, 1), flags);
     if (window == nullptr) return make_error(SDL_GetError());

@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include "window_visual.h"
 #include "x11_error_trap.h"
 
 namespace vantorell {
@@ -29,6 +30,7 @@ Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint
     }
     const auto host = static_cast<Window>(parent);
     Window child = 0;
+    Colormap colormap = 0;
     std::optional<std::string> failure;
     {
         X11ErrorTrap trap(display);
@@ -42,19 +44,31 @@ Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint
         XSetWindowAttributes values{};
         values.background_pixel = BlackPixel(display, DefaultScreen(display));
         values.event_mask = 0;
-        child = XCreateWindow(display, host, 0, 0, side(size.width), side(size.height), 0,
-                              CopyFromParent, InputOutput, CopyFromParent,
-                              CWBackPixel | CWEventMask, &values);
+        unsigned long mask = CWBackPixel | CWEventMask;
+        int depth = CopyFromParent;
+        Visual* visual = CopyFromParent;
+        if (const auto chosen = window_visual(display)) {
+            // Of another depth than its parent: a colormap and a border of its own, and
+            // black is 0 in any TrueColor visual.
+            visual = static_cast<Visual*>(chosen->visual);
+            depth = chosen->depth;
+            colormap = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
+            values.colormap = colormap;
+            values.border_pixel = 0;
+            values.background_pixel = 0;
+            mask |= CWColormap | CWBorderPixel;
+        }
+        child = XCreateWindow(display, host, 0, 0, side(size.width), side(size.height), 0, depth,
+                              InputOutput, visual, mask, &values);
         if (child != 0) XSelectInput(display, child, StructureNotifyMask);
         failure = trap.first_error();
     }
     if (failure) {
-        XCloseDisplay(display);
+        XCloseDisplay(display);  // frees the colormap, if made
         return make_error(fmt::format("the host window {} cannot be used: {}", parent, *failure));
     }
-    return std::unique_ptr<PreviewChildWindow>(
-        new PreviewChildWindow(display, parent, child, WindowSize{side(size.width),
-                                                                  side(size.height)}));
+    return std::unique_ptr<PreviewChildWindow>(new PreviewChildWindow(
+        display, parent, child, colormap, WindowSize{side(size.width), side(size.height)}));
 }
 
 void PreviewChildWindow::map() {
@@ -100,6 +114,7 @@ PreviewChildWindow::~PreviewChildWindow() {
         XDestroyWindow(display, window_);
         (void)trap.first_error();
     }
+    if (colormap_ != 0) XFreeColormap(display, colormap_);
     XCloseDisplay(display);
 }
 

@@ -2,7 +2,8 @@
 
 // The preview's window: an Xlib child of the screensaver host's window, made on a
 // connection of its own that lives as long as the child. SDL takes the child over. The
-// child follows the host's size: SDL then reports its new size as for any window.
+// child follows the host's size: SDL then reports its new size as for any window. It is made
+// with the visual the clock's windows use (window_visual.h).
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,8 @@ public:
     // read.
     static Result<std::unique_ptr<PreviewChildWindow>> create(std::uint64_t parent,
                                                               WindowSize size);
-    // Destroys the child (quietly when the host took it along), then closes the connection.
+    // Destroys the child (quietly when the host took it along) and its colormap, then closes
+    // the connection.
     ~PreviewChildWindow();
     PreviewChildWindow(const PreviewChildWindow&) = delete;
     PreviewChildWindow& operator=(const PreviewChildWindow&) = delete;
@@ -37,14 +39,16 @@ public:
     bool host_destroyed() const { return host_destroyed_; }
 
 private:
-    PreviewChildWindow(void* display, std::uint64_t parent, unsigned long window, WindowSize size)
-        : display_(display), parent_(parent), window_(window), size_(size) {}
+    PreviewChildWindow(void* display, std::uint64_t parent, unsigned long window,
+                       unsigned long colormap, WindowSize size)
+        : display_(display), parent_(parent), window_(window), colormap_(colormap), size_(size) {}
     // Gives the child this size, unless it has it already or a side is 0.
     void take_size(WindowSize size);
 
     void* display_;
     std::uint64_t parent_;
     unsigned long window_;
+    unsigned long colormap_;  // the child's own, when its visual is not its parent's
     WindowSize size_;  // the child's, as last asked for
     bool host_destroyed_ = false;
 };
