@@ -57,7 +57,9 @@ void choose_sdl_window_visual() {
     const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
                                                                       &XCloseDisplay);
     if (display) {
-        if (const auto chosen = window_visual(display.get())) {
+        Display* raw = display.get();
+        const VisualID inherited = XVisualIDFromVisual(DefaultVisual(raw, DefaultScreen(raw)));
+        if (const auto chosen = window_visual(raw, inherited)) {
             visual_id = std::to_string(chosen->id);
         }
     }

@@ -36,10 +36,12 @@ Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint
         X11ErrorTrap trap(display);
         // Watched before its size is read: no later change goes unseen.
         XSelectInput(display, host, StructureNotifyMask);
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, host, &attributes) != 0) {
-            size = WindowSize{side(static_cast<std::uint32_t>(attributes.width)),
-                              side(static_cast<std::uint32_t>(attributes.height))};
+        XWindowAttributes host_attributes{};
+        std::optional<VisualTraits> chosen;
+        if (XGetWindowAttributes(display, host, &host_attributes) != 0) {
+            size = WindowSize{side(static_cast<std::uint32_t>(host_attributes.width)),
+                              side(static_cast<std::uint32_t>(host_attributes.height))};
+            chosen = window_visual(display, XVisualIDFromVisual(host_attributes.visual));
         }
         XSetWindowAttributes values{};
         values.background_pixel = BlackPixel(display, DefaultScreen(display));
@@ -47,7 +49,7 @@ Result<std::unique_ptr<PreviewChildWindow>> PreviewChildWindow::create(std::uint
         unsigned long mask = CWBackPixel | CWEventMask;
         int depth = CopyFromParent;
         Visual* visual = CopyFromParent;
-        if (const auto chosen = window_visual(display)) {
+        if (chosen) {
             // Of another depth than its parent: a colormap and a border of its own, and
             // black is 0 in any TrueColor visual.
             visual = static_cast<Visual*>(chosen->visual);

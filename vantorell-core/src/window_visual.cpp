@@ -24,43 +24,42 @@ struct XFreeDeleter {
 
 }  // namespace
 
-bool is_rgb8_true_color(const VisualTraits& visual) {
-    return visual.visual_class == TrueColor && (visual.depth == 24 || visual.depth == 32) &&
-           is_byte_mask(visual.red_mask) && is_byte_mask(visual.green_mask) &&
-           is_byte_mask(visual.blue_mask) && visual.red_mask != visual.green_mask &&
-           visual.green_mask != visual.blue_mask && visual.red_mask != visual.blue_mask;
+bool has_rgb8_channels(const VisualTraits& visual) {
+    return (visual.visual_class == TrueColor || visual.visual_class == DirectColor) &&
+           (visual.depth == 24 || visual.depth == 32) && is_byte_mask(visual.red_mask) &&
+           is_byte_mask(visual.green_mask) && is_byte_mask(visual.blue_mask) &&
+           visual.red_mask != visual.green_mask && visual.green_mask != visual.blue_mask &&
+           visual.red_mask != visual.blue_mask;
 }
 
-std::optional<VisualTraits> choose_window_visual(const VisualTraits& default_visual,
+std::optional<VisualTraits> choose_window_visual(const VisualTraits& inherited,
                                                  std::span<const VisualTraits> offered) {
-    if (is_rgb8_true_color(default_visual)) return std::nullopt;
+    if (has_rgb8_channels(inherited)) return std::nullopt;
     // Depth 24 first: a 32-bit visual carries an alpha channel that a compositor may read.
     for (const int depth : {24, 32}) {
         const auto found = std::find_if(offered.begin(), offered.end(), [&](const VisualTraits& v) {
-            return v.depth == depth && is_rgb8_true_color(v);
+            return v.visual_class == TrueColor && v.depth == depth && has_rgb8_channels(v);
         });
         if (found != offered.end()) return *found;
     }
     return std::nullopt;
 }
 
-std::optional<VisualTraits> window_visual(Display* display) {
-    const int screen = DefaultScreen(display);
+std::optional<VisualTraits> window_visual(Display* display, unsigned long inherited) {
     XVisualInfo wanted{};
-    wanted.screen = screen;
+    wanted.screen = DefaultScreen(display);
     int count = 0;
     const std::unique_ptr<XVisualInfo, XFreeDeleter> list(
         XGetVisualInfo(display, VisualScreenMask, &wanted, &count));
     if (!list) return std::nullopt;
     std::vector<VisualTraits> offered;
-    std::optional<VisualTraits> default_visual;
-    const VisualID default_id = XVisualIDFromVisual(DefaultVisual(display, screen));
+    std::optional<VisualTraits> inherited_traits;
     for (int i = 0; i < count; ++i) {
         offered.push_back(traits_of(list.get()[i]));
-        if (offered.back().id == default_id) default_visual = offered.back();
+        if (offered.back().id == inherited) inherited_traits = offered.back();
     }
-    if (!default_visual) return std::nullopt;
-    return choose_window_visual(*default_visual, offered);
+    if (!inherited_traits) return std::nullopt;
+    return choose_window_visual(*inherited_traits, offered);
 }
 
 }  // namespace vantorell
