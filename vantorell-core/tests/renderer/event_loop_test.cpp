@@ -512,7 +512,8 @@ TEST_F(EventLoopTest, APreviewFollowsItsHostsSize) {
                     XResizeWindow(host_display, host, sizes[i].width, sizes[i].height);
                     XSync(host_display, False);
                 }
-                followed[i] = eventually([&] { return painted_at(display, host, child, sizes[i]); });
+                followed[i] =
+                    eventually([&] { return painted_at(display, host, child, sizes[i]); });
             }
             XDestroyWindow(host_display, host);
             XSync(host_display, False);

@@ -328,7 +328,8 @@ TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
     EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("Startup: WebGPU initialisation took ")));
     EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("Startup: pipeline creation took ")));
     EXPECT_THAT(capture_->messages(log::Level::Debug), Contains("Creating render pipeline..."));
-    EXPECT_THAT(capture_->messages(log::Level::Info), Not(Contains(StartsWith("Frames are copied"))));
+    EXPECT_THAT(capture_->messages(log::Level::Info),
+                Not(Contains(StartsWith("Frames are copied"))));
     EXPECT_FALSE(gpu::is_srgb(setup->config.format)) << gpu::texture_format_name(setup->config.format);
     EXPECT_EQ(setup->config.width, 64u);
     EXPECT_EQ(setup->config.height, 48u);
@@ -354,7 +355,8 @@ std::optional<unsigned long> visual_of_depth_32(Display* display) {
     wanted.depth = 32;
     wanted.c_class = TrueColor;
     int count = 0;
-    XVisualInfo* list = XGetVisualInfo(display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
+    XVisualInfo* list = XGetVisualInfo(
+        display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
     std::optional<unsigned long> id;
     if (list != nullptr && count > 0) id = list[0].visualid;
     if (list != nullptr) XFree(list);
@@ -378,7 +380,8 @@ TEST_F(SdlWindowTest, AWindowWhoseSurfaceCannotBeOpaqueHasItsFramesCopiedIntoIt)
     auto setup = set_up_gpu(window_, timer);
     ASSERT_TRUE(setup.ok()) << setup.error().text();
     EXPECT_THAT(capture_->messages(log::Level::Info),
-                Contains("Frames are copied into the window, its own surface cannot be used: the surface cannot be opaque"));
+                Contains("Frames are copied into the window, its own surface cannot be used: "
+                         "the surface cannot be opaque"));
     EXPECT_EQ(setup->config.format, WGPUTextureFormat_BGRA8Unorm);
     EXPECT_EQ(setup->config.alpha_mode, WGPUCompositeAlphaMode_Opaque);
     clear_and_present(*setup);

@@ -90,7 +90,8 @@ TEST(SurfaceChoiceTest, AnEmptyListIsAnErrorNotARead) {
 TEST(SurfaceChoiceTest, ASurfaceThatCannotBeOpaqueIsAnError) {
     const std::array formats = {WGPUTextureFormat_BGRA8Unorm};
     const std::array present = {WGPUPresentMode_Fifo};
-    const std::array with_alpha = {WGPUCompositeAlphaMode_Premultiplied, WGPUCompositeAlphaMode_Inherit};
+    const std::array with_alpha = {WGPUCompositeAlphaMode_Premultiplied,
+                                   WGPUCompositeAlphaMode_Inherit};
     EXPECT_EQ(choose_surface(formats, present, with_alpha).error(), "the surface cannot be opaque");
     const std::array opaque_later = {WGPUCompositeAlphaMode_Inherit, WGPUCompositeAlphaMode_Opaque};
     auto choice = choose_surface(formats, present, opaque_later);

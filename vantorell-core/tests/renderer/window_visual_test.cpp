@@ -71,7 +71,8 @@ TEST(WindowVisualTest, TheDefaultVisualOfADepth24DisplayIsKept) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) GTEST_SKIP() << "the X server takes no connection";
     const int depth = DefaultDepth(display, DefaultScreen(display));
-    const VisualID default_visual = XVisualIDFromVisual(DefaultVisual(display, DefaultScreen(display)));
+    const VisualID default_visual =
+        XVisualIDFromVisual(DefaultVisual(display, DefaultScreen(display)));
     const bool chosen = window_visual(display, default_visual).has_value();
     XCloseDisplay(display);
     if (depth != 24) GTEST_SKIP() << "the display has depth " << depth;

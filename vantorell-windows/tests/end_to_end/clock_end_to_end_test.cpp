@@ -85,22 +85,27 @@ protected:
     }
 
     // Looks at the window again after each drawing on the display, until it has this size and
-    // shows the clock at 10:08 whole and centred, or 30 s have passed; what was wrong last.
-    static std::vector<std::string> clock_shown_in(XDisplay& display, Window window, int width,
-                                                   int height) {
+    // `faults` finds nothing wrong with what it shows, or 30 s have passed; what was wrong last.
+    using Faults = std::vector<std::string>;
+    static Faults shown_in(XDisplay& display, Window window, int width, int height,
+                           const std::function<Faults(const Screenshot&)>& faults) {
         display.watch_drawing();
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        std::vector<std::string> faults;
+        Faults found;
         do {
             const Screenshot shot = display.screenshot(window);
-            faults = clock_faults_at_10_08(shot);
+            found = faults(shot);
             if (shot.width() != width || shot.height() != height) {
-                faults.insert(faults.begin(), "the window is " + std::to_string(shot.width()) +
-                                                  "x" + std::to_string(shot.height()));
+                found.insert(found.begin(), "the window is " + std::to_string(shot.width()) +
+                                                "x" + std::to_string(shot.height()));
             }
-            if (faults.empty()) break;
+            if (found.empty()) break;
         } while (display.wait_for_drawing(deadline));
-        return faults;
+        return found;
+    }
+    // The same for the clock at 10:08, whole and centred.
+    static Faults clock_shown_in(XDisplay& display, Window window, int width, int height) {
+        return shown_in(display, window, width, height, clock_faults_at_10_08);
     }
 
     static constexpr const char* kFaketimeLibrary =
@@ -327,6 +332,38 @@ TEST_F(Clock, APreviewFollowsItsHostsSize) {
     }
     display_->destroy(host);
     EXPECT_EQ(run.wait(30s), 0);
+}
+
+// Without a GPU the message screen shows in the preview, and is laid out again for each new
+// size of the host: its logo stands centred above the middle of the host's window.
+TEST_F(Clock, TheMessageScreenInAPreviewFollowsItsHostsSize) {
+    const Window host = display_->create_host(400, 300);
+    ProgramRun& run = start({"/p", std::to_string(host)},
+                            {{"VK_ICD_FILENAMES", "/nonexistent/icd.json"},
+                             {"VK_DRIVER_FILES", "/nonexistent/icd.json"}});
+    ASSERT_TRUE(run.wait_for_text(log_path(), kFirstFrame, 60s)) << log();
+    const auto logo_centred = [](const Screenshot& shot) {
+        // The logo, a fifth of the shorter side, has its bottom edge on the middle line.
+        const int side = std::min(shot.width(), shot.height()) / 5;
+        Faults faults;
+        if (dark(shot.at(shot.width() / 2, shot.height() / 2 - side / 2))) {
+            faults.push_back("no logo");
+        }
+        for (const auto& [x, y] :
+             {std::pair{5, 5}, std::pair{shot.width() / 4, shot.height() / 4}}) {
+            if (!dark(shot.at(x, y))) {
+                faults.push_back("lit at " + std::to_string(x) + ", " + std::to_string(y));
+            }
+        }
+        return faults;
+    };
+    EXPECT_EQ(shown_in(*display_, host, 400, 300, logo_centred), Faults{});
+    display_->resize(host, 800, 600);
+    EXPECT_EQ(shown_in(*display_, host, 800, 600, logo_centred), Faults{});
+    display_->destroy(host);
+    EXPECT_EQ(run.wait(30s), 0);
+    EXPECT_NE(read_file(log_path()).find("No GPU, showing a message instead of the clock: "),
+              std::string::npos);
 }
 
 // Displays of depth 16 and 30, as some virtual machines and remote desktops run, offer no
