@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -84,18 +85,21 @@ int PreviewChildWindow::fd() const { return ConnectionNumber(static_cast<Display
 void PreviewChildWindow::follow_host() {
     auto* display = static_cast<Display*>(display_);
     const auto host = static_cast<Window>(parent_);
+    // Of the sizes that come together (a host window being dragged), only the last is taken:
+    // each new size prepares the clock again.
+    std::optional<WindowSize> latest;
     while (XEventsQueued(display, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == DestroyNotify &&
             (event.xdestroywindow.window == host || event.xdestroywindow.window == window_)) {
             host_destroyed_ = true;
-        } else if (event.type == ConfigureNotify && event.xconfigure.window == host &&
-                   !host_destroyed_) {
-            take_size(WindowSize{static_cast<std::uint32_t>(std::max(event.xconfigure.width, 0)),
-                                 static_cast<std::uint32_t>(std::max(event.xconfigure.height, 0))});
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == host) {
+            latest = WindowSize{static_cast<std::uint32_t>(std::max(event.xconfigure.width, 0)),
+                                static_cast<std::uint32_t>(std::max(event.xconfigure.height, 0))};
         }
     }
+    if (latest && !host_destroyed_) take_size(*latest);
 }
 
 void PreviewChildWindow::take_size(WindowSize size) {

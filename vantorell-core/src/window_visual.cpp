@@ -14,8 +14,8 @@ namespace {
 bool is_byte_mask(unsigned long mask) { return mask == 0xff || mask == 0xff00 || mask == 0xff0000; }
 
 VisualTraits traits_of(const XVisualInfo& info) {
-    return VisualTraits{info.visualid,      info.c_class,    info.depth,  info.red_mask,
-                        info.green_mask,    info.blue_mask, info.visual};
+    return VisualTraits{info.visualid,   info.c_class,   info.depth, info.red_mask,
+                        info.green_mask, info.blue_mask, info.visual};
 }
 
 struct XFreeDeleter {
