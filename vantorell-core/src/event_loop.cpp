@@ -50,8 +50,9 @@ void ask_for_full_screen_state(SDL_Window* window) {
     XFlush(display);
 }
 
-// SDL makes its next window with the visual that its hint names (the default one when the
-// hint is empty), chosen on a short connection of its own before SDL's exists.
+// SDL makes its next window with the visual that its hint names (its own choice when the
+// hint is empty), chosen on a short connection of our own: SDL's is reached only through a
+// window.
 void choose_sdl_window_visual() {
     std::string visual_id;
     const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
