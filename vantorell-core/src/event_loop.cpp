@@ -23,6 +23,7 @@
 #include "sdl_clock_window.h"
 #include "sdl_x11_handles.h"
 #include "wake_pipe.h"
+#include "window_visual.h"
 #include "x11_error_handler.h"
 
 namespace vantorell {
@@ -48,6 +49,23 @@ void ask_for_full_screen_state(SDL_Window* window) {
     XChangeProperty(display, handles->window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&full_screen), 1);
     XFlush(display);
+}
+
+// SDL makes its next window with the visual that its hint names (its own choice when the
+// hint is empty), chosen on a short connection of our own: SDL's is reached only through a
+// window.
+void choose_sdl_window_visual() {
+    std::string visual_id;
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
+                                                                      &XCloseDisplay);
+    if (display) {
+        Display* raw = display.get();
+        const VisualID inherited = XVisualIDFromVisual(DefaultVisual(raw, DefaultScreen(raw)));
+        if (const auto chosen = window_visual(raw, inherited)) {
+            visual_id = std::to_string(chosen->id);
+        }
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual_id.c_str());
 }
 
 Result<SDL_Window*> create_sdl_window(const WindowAttributes& attributes) {
@@ -78,6 +96,7 @@ Result<SDL_Window*> create_sdl_window(const WindowAttributes& attributes) {
         // same window without the wait.
         flags |= SDL_WINDOW_BORDERLESS;
     }
+    choose_sdl_window_visual();
     SDL_Window* window = SDL_CreateWindow(attributes.title.c_str(), x, y, std::max(width, 1),
                                           std::max(height, 1), flags);
     if (window == nullptr) return make_error(SDL_GetError());
@@ -117,7 +136,8 @@ struct EventLoop::State final : EventLoopControl {
     // client: SDL says nothing of it).
     std::optional<WindowEvent> destroyed(const SDL_Event& event);
     CursorMoved pointer_on_screen();
-    // Events that SDL does not deliver: a signal, the preview host's window destroyed.
+    // Events that SDL does not deliver: a signal, the preview host's window destroyed (a
+    // host that changed its size has the child follow it).
     std::optional<WindowEvent> outside_event();
     // Sleeps until SDL's connection, the preview's connection, a signal or a wake has
     // something, or `timeout_ms` (-1: no limit) has passed.
@@ -235,9 +255,11 @@ std::optional<WindowEvent> EventLoop::State::destroyed(const SDL_Event& event) {
 std::optional<WindowEvent> EventLoop::State::outside_event() {
     if (signals && signals->take()) return WindowCloseRequested{};
     auto shared = window.lock();
-    if (shared && shared->preview_child() != nullptr) {
+    if (PreviewChildWindow* child = shared ? shared->preview_child() : nullptr) {
+        // A new size of the host reaches the App from SDL, as the child's own.
+        child->follow_host();
         // Kept as long as the window: a destroyed host is reported on every pass.
-        if (shared->preview_child()->host_destroyed()) return WindowDestroyed{};
+        if (child->host_destroyed()) return WindowDestroyed{};
     }
     return std::nullopt;
 }

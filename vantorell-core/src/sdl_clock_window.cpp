@@ -6,7 +6,7 @@
 
 #include <X11/Xlib.h>
 
-#include "renderer/x11_error_trap.h"
+#include "x11_error_trap.h"
 #include "sdl_x11_handles.h"
 
 namespace vantorell {
@@ -17,7 +17,7 @@ namespace {
 bool still_exists(SDL_Window* window) {
     auto handles = x11_handles(window);
     if (!handles.ok()) return true;
-    renderer::X11ErrorTrap trap(handles->display);
+    X11ErrorTrap trap(handles->display);
     XWindowAttributes attributes{};
     const bool answered = XGetWindowAttributes(handles->display, handles->window, &attributes) != 0;
     return !trap.first_error() && answered;

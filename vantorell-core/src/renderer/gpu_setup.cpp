@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include "log/log.h"
+#include "renderer/copied_surface.h"
 #include "renderer/gpu_device.h"
+#include "renderer/sdl_pixel_surface.h"
 #include "renderer/webgpu/names.h"
 #include "renderer/webgpu/requests.h"
 
@@ -27,9 +29,9 @@ CreateResult<GpuSetup> set_up_gpu(const std::shared_ptr<ClockWindow>& window, Ph
     auto surface = WindowSurface::create(setup.instance, window);
     if (!surface.ok())
         return CreateError::no_gpu(fmt::format("Failed to create surface: {}", surface.error()));
-    setup.surface = std::move(*surface);
+    std::shared_ptr<WindowSurface> window_surface = std::move(*surface);
 
-    auto adapter = request_adapter(setup.instance, setup.surface->get());
+    auto adapter = request_adapter(setup.instance, window_surface->get());
     if (!adapter.ok())
         return CreateError::no_gpu(fmt::format("Failed to find adapter: {}", adapter.error()));
     setup.adapter = std::move(*adapter);
@@ -45,9 +47,20 @@ CreateResult<GpuSetup> set_up_gpu(const std::shared_ptr<ClockWindow>& window, Ph
     setup.queue = gpu::Queue::adopt(wgpuDeviceGetQueue(setup.device.get()));
 
     setup.size = window->inner_size();
-    auto choice = setup.surface->choose(setup.adapter);
-    if (!choice.ok())
-        return CreateError::no_gpu(fmt::format("Failed to create surface: {}", choice.error()));
+    auto choice = window_surface->choose(setup.adapter);
+    if (choice.ok()) {
+        setup.surface = std::move(window_surface);
+    } else {
+        auto pixels = SdlPixelSurface::create(window);
+        if (!pixels.ok())
+            return CreateError::no_gpu(fmt::format("Failed to create surface: {}", choice.error()));
+        log::info(kTarget, "Frames are copied into the window, its own surface cannot be used: {}",
+                  choice.error());
+        window_surface.reset();
+        setup.surface = std::make_shared<CopiedSurface>(setup.instance, std::move(*pixels));
+        choice = SurfaceChoice{CopiedSurface::FORMAT, WGPUPresentMode_Fifo,
+                               WGPUCompositeAlphaMode_Opaque};
+    }
 
     setup.config.usage = WGPUTextureUsage_RenderAttachment;
     setup.config.format = choice->format;

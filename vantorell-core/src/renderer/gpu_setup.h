@@ -19,7 +19,9 @@ struct GpuSetup {
     gpu::Adapter adapter;
     gpu::Device device;
     gpu::Queue queue;
-    std::shared_ptr<WindowSurface> surface;  // released before the device it holds
+    // The window's own surface, or, where that cannot be configured, frames copied into the
+    // window; released before the device it holds.
+    std::shared_ptr<RenderSurface> surface;
     SurfaceConfig config;
     std::shared_ptr<const ClockPipelines> pipelines;
     WindowSize size;  // the window's inner size when the surface was configured
@@ -27,7 +29,8 @@ struct GpuSetup {
 
 // Blocks until the graphics interface has answered; logs "GPU adapter: {} ({}, {})" and
 // the timer's steps for the set-up and "pipeline creation". A missing adapter or surface
-// is NoGpu, a failed device request Fatal.
+// is NoGpu, a failed device request Fatal. A window surface that offers nothing it can be
+// configured with is replaced by copied frames where the window takes them.
 CreateResult<GpuSetup> set_up_gpu(const std::shared_ptr<ClockWindow>& window, PhaseTimer& timer);
 
 }  // namespace vantorell::renderer

@@ -12,6 +12,10 @@ Result<SurfaceChoice> choose_surface(std::span<const WGPUTextureFormat> formats,
     if (formats.empty()) return make_error("the surface offers no texture format");
     if (present_modes.empty()) return make_error("the surface offers no present mode");
     if (alpha_modes.empty()) return make_error("the surface offers no alpha mode");
+    if (std::find(alpha_modes.begin(), alpha_modes.end(), WGPUCompositeAlphaMode_Opaque) ==
+        alpha_modes.end()) {
+        return make_error("the surface cannot be opaque");
+    }
     const auto linear = std::find_if(formats.begin(), formats.end(),
                                      [](WGPUTextureFormat format) { return !gpu::is_srgb(format); });
     SurfaceChoice choice;

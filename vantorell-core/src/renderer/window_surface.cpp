@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "renderer/webgpu/strings.h"
-#include "renderer/x11_error_trap.h"
+#include "x11_error_trap.h"
 
 namespace vantorell::renderer {
 

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,7 +28,7 @@
 #include "event_loop.h"
 #include "idle_counter.h"
 #include "log/capture.h"
-#include "renderer/x11_error_trap.h"
+#include "x11_error_trap.h"
 #include "sdl_clock_window.h"
 #include "view_fakes.h"
 
@@ -40,11 +42,30 @@ using namespace std::chrono_literals;
 
 constexpr Uint32 kFill = 0x2040c0;
 
-// Paints its window one colour through SDL's window surface.
+// The sizes a renderer was given, in order; read by the probe's thread.
+class Resizes {
+public:
+    void add(WindowSize size) {
+        std::lock_guard lock(mutex_);
+        sizes_.push_back(size);
+    }
+    std::vector<WindowSize> sizes() const {
+        std::lock_guard lock(mutex_);
+        return sizes_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<WindowSize> sizes_;
+};
+
+// Paints the whole of its window one colour through SDL's window surface, which has SDL's
+// idea of the window's size.
 class FillRenderer final : public ClockRenderer {
 public:
-    FillRenderer(SDL_Window* window, std::shared_ptr<std::atomic<int>> frames)
-        : window_(window), frames_(std::move(frames)) {}
+    FillRenderer(SDL_Window* window, std::shared_ptr<std::atomic<int>> frames,
+                 std::shared_ptr<Resizes> resizes)
+        : window_(window), frames_(std::move(frames)), resizes_(std::move(resizes)) {}
     void render(const ClockTime&) override {
         if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
             SDL_FillRect(
@@ -54,27 +75,32 @@ public:
         }
         ++*frames_;
     }
-    void resize(std::uint32_t, std::uint32_t) override {}
+    void resize(std::uint32_t width, std::uint32_t height) override {
+        resizes_->add(WindowSize{width, height});
+    }
     std::optional<Instant> next_redraw() const override { return std::nullopt; }
 
 private:
     SDL_Window* window_;
     std::shared_ptr<std::atomic<int>> frames_;
+    std::shared_ptr<Resizes> resizes_;
 };
 
 // Stays pending for `pending_for`, presenting "loading frames" at their pace, then paints.
 class SlowPending final : public PendingClockRenderer {
 public:
     SlowPending(SDL_Window* window, std::shared_ptr<std::atomic<int>> frames,
-                std::shared_ptr<std::atomic<int>> polls, std::chrono::milliseconds pending_for)
+                std::shared_ptr<std::atomic<int>> polls, std::shared_ptr<Resizes> resizes,
+                std::chrono::milliseconds pending_for)
         : window_(window),
           frames_(std::move(frames)),
           polls_(std::move(polls)),
+          resizes_(std::move(resizes)),
           until_(std::chrono::steady_clock::now() + pending_for) {}
     Poll poll() override {
         ++*polls_;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= until_) return Ready{std::make_unique<FillRenderer>(window_, frames_)};
+        if (now >= until_) return Ready{std::make_unique<FillRenderer>(window_, frames_, resizes_)};
         if (!last_ || now >= *last_ + 16ms) last_ = now;
         return Pending{};
     }
@@ -87,6 +113,7 @@ private:
     SDL_Window* window_;
     std::shared_ptr<std::atomic<int>> frames_;
     std::shared_ptr<std::atomic<int>> polls_;
+    std::shared_ptr<Resizes> resizes_;
     Instant until_;
     std::optional<Instant> last_;
 };
@@ -94,6 +121,7 @@ private:
 struct Made {
     std::shared_ptr<std::atomic<int>> frames = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> polls = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<Resizes> resizes = std::make_shared<Resizes>();
     std::optional<WindowSize> size_at_creation;
 };
 
@@ -108,7 +136,7 @@ ViewServices painting_services(const std::shared_ptr<Made>& made,
         auto* sdl = dynamic_cast<SdlClockWindow*>(window.get());
         if (sdl == nullptr) return renderer::CreateError::fatal("not an SDL window");
         return std::unique_ptr<PendingClockRenderer>(std::make_unique<SlowPending>(
-            sdl->sdl_window(), made->frames, made->polls, pending_for));
+            sdl->sdl_window(), made->frames, made->polls, made->resizes, pending_for));
     };
     return services;
 }
@@ -343,14 +371,19 @@ TEST_F(EventLoopTest, SigtermAndSigintCloseTheWindow) {
     }
 }
 
+// A mapped top-level window of 152 x 112, white, as a host's preview area.
+Window make_host(Display* display) {
+    const Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 20, 20, 152,
+                                            112, 0, 0, WhitePixel(display, DefaultScreen(display)));
+    XMapWindow(display, host);
+    XSync(display, False);
+    return host;
+}
+
 TEST_F(EventLoopTest, APreviewFillsItsHostIgnoresInputAndEndsWithIt) {
     Display* host_display = open_display();
     ASSERT_NE(host_display, nullptr);
-    const Window host =
-        XCreateSimpleWindow(host_display, DefaultRootWindow(host_display), 20, 20, 152, 112, 0, 0,
-                            WhitePixel(host_display, DefaultScreen(host_display)));
-    XMapWindow(host_display, host);
-    XSync(host_display, False);
+    const Window host = make_host(host_display);
 
     auto made = std::make_shared<Made>();
     App app = App::from_bytes({}, 1000, painting_services(made));
@@ -416,6 +449,88 @@ TEST_F(EventLoopTest, APreviewFillsItsHostIgnoresInputAndEndsWithIt) {
     EXPECT_EQ(*made->size_at_creation, (WindowSize{152, 112}));
     EXPECT_LT(ended - destroyed, 1s);
     EXPECT_THAT(infos(), Contains("Window closed"));
+}
+
+// The child of the preview and what SDL draws into, if the host has one.
+Window first_child(Display* display, Window host) {
+    Window root = 0, parent = 0, *list = nullptr;
+    unsigned int count = 0;
+    Window child = 0;
+    if (XQueryTree(display, host, &root, &parent, &list, &count) != 0 && count > 0) {
+        child = list[0];
+    }
+    if (list != nullptr) XFree(list);
+    return child;
+}
+
+// Whether the window has this size and the host is painted to its far corner.
+bool painted_at(Display* display, Window host, Window child, WindowSize size) {
+    XWindowAttributes attributes{};
+    if (child == 0 || XGetWindowAttributes(display, child, &attributes) == 0) return false;
+    return attributes.map_state == IsViewable &&
+           attributes.width == static_cast<int>(size.width) &&
+           attributes.height == static_cast<int>(size.height) &&
+           pixel_at(display, host, static_cast<int>(size.width) - 2,
+                    static_cast<int>(size.height) - 2) == kFill &&
+           pixel_at(display, host, 1, 1) == kFill;
+}
+
+// A host that changes its size while the renderer is pending and while it draws: the child
+// takes each new size, SDL's window (and so its surface) follows, and the renderer is
+// resized to it once it is ready.
+TEST_F(EventLoopTest, APreviewFollowsItsHostsSize) {
+    Display* host_display = open_display();
+    ASSERT_NE(host_display, nullptr);
+    const Window host = make_host(host_display);
+
+    auto made = std::make_shared<Made>();
+    App app = App::from_bytes({}, 1000, painting_services(made, 1500ms));
+    app.set_preview_parent(PreviewParent{host, 152, 112});
+
+    const std::vector<WindowSize> sizes = {{300, 200}, {100, 80}, {240, 180}, {240, 180}};
+    std::atomic<bool> resized_while_pending{false};
+    std::vector<bool> followed(sizes.size(), false);
+    Result<void> result;
+    {
+        Probe probe([&](Display* display) {
+            eventually([&] { return first_child(display, host) != 0; });
+            const Window child = first_child(display, host);
+            // The second size replaces the first before the renderer is ready.
+            for (std::size_t i = 0; i < 2; ++i) {
+                XResizeWindow(host_display, host, sizes[i].width, sizes[i].height);
+                XSync(host_display, False);
+                followed[i] = eventually([&] {
+                    XWindowAttributes attributes{};
+                    return XGetWindowAttributes(display, child, &attributes) != 0 &&
+                           attributes.width == static_cast<int>(sizes[i].width) &&
+                           attributes.height == static_cast<int>(sizes[i].height);
+                });
+            }
+            resized_while_pending = made->frames->load() == 0;
+            for (std::size_t i = 1; i < sizes.size(); ++i) {
+                if (i > 1) {
+                    XResizeWindow(host_display, host, sizes[i].width, sizes[i].height);
+                    XSync(host_display, False);
+                }
+                followed[i] =
+                    eventually([&] { return painted_at(display, host, child, sizes[i]); });
+            }
+            XDestroyWindow(host_display, host);
+            XSync(host_display, False);
+        });
+        result = run(app);
+    }
+    XCloseDisplay(host_display);
+
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(resized_while_pending.load());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_TRUE(followed[i]) << sizes[i].width << "x" << sizes[i].height;
+    }
+    // Once ready, the last size of the pending time; then each new one; the same size again
+    // is none.
+    EXPECT_EQ(made->resizes->sizes(),
+              (std::vector<WindowSize>{{100, 80}, {240, 180}}));
 }
 
 TEST_F(EventLoopTest, AHostWindowThatDoesNotExistEndsTheLoopWithAnError) {
@@ -527,7 +642,7 @@ TEST_F(EventLoopTest, XErrorsOnStaleWindowsNeverEndTheProcessAndScopedTrapsStill
     XMapWindow(display, stale);
     XSync(display, False);
     {
-        renderer::X11ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         XUnmapWindow(display, stale);
         const auto caught = trap.first_error();
         ASSERT_TRUE(caught.has_value());

@@ -7,6 +7,7 @@
 
 #include "renderer/gpu_device.h"
 #include "renderer/webgpu/device_objects.h"
+#include "renderer/webgpu/readback.h"
 #include "renderer/webgpu/requests.h"
 
 namespace vantorell::renderer::testing {
@@ -107,41 +108,19 @@ void GpuTest::draw_pass(const Target& target, std::optional<WGPUColor> clear,
 }
 
 Pixels GpuTest::read_back(const Target& target) const {
-    // Rows of a texture-to-buffer copy are padded to 256 bytes.
-    const std::uint32_t row_bytes = target.width * 4;
-    const std::uint32_t padded_row = (row_bytes + 255) / 256 * 256;
-    const std::uint64_t size = std::uint64_t{padded_row} * target.height;
-
-    WGPUBufferDescriptor buffer_descriptor{};
-    buffer_descriptor.usage = WGPUBufferUsage_CopyDst | WGPUBufferUsage_MapRead;
-    buffer_descriptor.size = size;
-    gpu::Buffer buffer = gpu::Buffer::adopt(wgpuDeviceCreateBuffer(gpu_->device.get(), &buffer_descriptor));
-
-    gpu::CommandEncoder encoder =
-        gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(gpu_->device.get(), nullptr));
-    WGPUTexelCopyTextureInfo source{};
-    source.texture = target.texture.get();
-    WGPUTexelCopyBufferInfo destination{};
-    destination.buffer = buffer.get();
-    destination.layout.bytesPerRow = padded_row;
-    destination.layout.rowsPerImage = target.height;
-    const WGPUExtent3D extent{target.width, target.height, 1};
-    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &source, &destination, &extent);
-    gpu::CommandBuffer commands = gpu::CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-    const WGPUCommandBuffer raw = commands.get();
-    wgpuQueueSubmit(gpu_->queue.get(), 1, &raw);
-
+    const gpu::Buffer buffer =
+        gpu::create_readback_buffer(gpu_->device, "Readback", target.width, target.height);
+    gpu::submit_readback(gpu_->device, gpu_->queue, target.texture, buffer, target.width,
+                         target.height);
     Pixels pixels;
     pixels.width = target.width;
     pixels.height = target.height;
-    pixels.bytes.resize(std::size_t{row_bytes} * target.height);
-    auto read = gpu::read_mapped(gpu_->instance, buffer, static_cast<std::size_t>(size),
-                                 [&](std::span<const std::uint8_t> mapped) {
-                                     for (std::uint32_t y = 0; y < target.height; ++y) {
-                                         std::memcpy(&pixels.bytes[std::size_t{y} * row_bytes],
-                                                     mapped.data() + std::size_t{y} * padded_row, row_bytes);
-                                     }
-                                 });
+    const std::size_t row_bytes = std::size_t{target.width} * 4;
+    pixels.bytes.resize(row_bytes * target.height);
+    auto read = gpu::read_rows(gpu_->instance, buffer, target.width, target.height,
+                               [&](std::uint32_t y, std::span<const std::uint8_t> row) {
+                                   std::memcpy(&pixels.bytes[y * row_bytes], row.data(), row_bytes);
+                               });
     EXPECT_TRUE(read.ok()) << read.error();
     return pixels;
 }

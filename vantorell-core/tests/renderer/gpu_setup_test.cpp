@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "visible_window_lock.h"
@@ -31,6 +32,7 @@ namespace {
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 using AdapterTest = testing::GpuTest;
@@ -285,6 +287,37 @@ std::optional<std::array<int, 3>> window_pixel(const ClockWindow& window, int x,
                               static_cast<int>(pixel & 0xff)};
 }
 
+// Draws one frame of a single colour (64, 128, 191) and presents it; waits for the queue.
+void clear_and_present(const GpuSetup& setup) {
+    SurfaceTexture frame = setup.surface->current_texture();
+    ASSERT_TRUE(frame.texture) << "status " << frame.status;
+    EXPECT_EQ(wgpuTextureGetWidth(frame.texture.get()), 64u);
+    gpu::TextureView view = gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));
+    gpu::CommandEncoder encoder =
+        gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(setup.device.get(), nullptr));
+    gpu::RenderPassEncoder pass = gpu::begin_color_pass(encoder, view.get(), WGPUColor{0.25, 0.5, 0.75, 1.0});
+    wgpuRenderPassEncoderEnd(pass.get());
+    gpu::CommandBuffer commands = gpu::CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(setup.queue.get(), 1, &raw);
+    setup.surface->present();
+    ASSERT_TRUE(gpu::wait_for_queue(setup.instance, setup.queue).ok());
+}
+
+// A non-sRGB surface shows the clear colour's bytes as they are.
+void expect_the_window_shows_the_clear_colour(const ClockWindow& window) {
+    std::optional<std::array<int, 3>> pixel;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        pixel = window_pixel(window, 10, 10);
+        if (pixel && (*pixel)[2] > 150) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(pixel.has_value());
+    EXPECT_NEAR((*pixel)[0], 64, 1);
+    EXPECT_NEAR((*pixel)[1], 128, 1);
+    EXPECT_NEAR((*pixel)[2], 191, 1);
+}
+
 TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
     show_window();
     PhaseTimer timer = PhaseTimer::create("Startup");
@@ -295,36 +328,15 @@ TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
     EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("Startup: WebGPU initialisation took ")));
     EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("Startup: pipeline creation took ")));
     EXPECT_THAT(capture_->messages(log::Level::Debug), Contains("Creating render pipeline..."));
+    EXPECT_THAT(capture_->messages(log::Level::Info),
+                Not(Contains(StartsWith("Frames are copied"))));
     EXPECT_FALSE(gpu::is_srgb(setup->config.format)) << gpu::texture_format_name(setup->config.format);
     EXPECT_EQ(setup->config.width, 64u);
     EXPECT_EQ(setup->config.height, 48u);
     ASSERT_TRUE(setup->pipelines);
 
-    SurfaceTexture frame = setup->surface->current_texture();
-    ASSERT_TRUE(frame.texture) << "status " << frame.status;
-    EXPECT_EQ(wgpuTextureGetWidth(frame.texture.get()), 64u);
-    gpu::TextureView view = gpu::TextureView::adopt(wgpuTextureCreateView(frame.texture.get(), nullptr));
-    gpu::CommandEncoder encoder =
-        gpu::CommandEncoder::adopt(wgpuDeviceCreateCommandEncoder(setup->device.get(), nullptr));
-    gpu::RenderPassEncoder pass = gpu::begin_color_pass(encoder, view.get(), WGPUColor{0.25, 0.5, 0.75, 1.0});
-    wgpuRenderPassEncoderEnd(pass.get());
-    gpu::CommandBuffer commands = gpu::CommandBuffer::adopt(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-    const WGPUCommandBuffer raw = commands.get();
-    wgpuQueueSubmit(setup->queue.get(), 1, &raw);
-    setup->surface->present();
-    ASSERT_TRUE(gpu::wait_for_queue(setup->instance, setup->queue).ok());
-
-    // A non-sRGB surface shows the clear colour's bytes as they are.
-    std::optional<std::array<int, 3>> pixel;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        pixel = window_pixel(*window_, 10, 10);
-        if (pixel && (*pixel)[2] > 150) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(pixel.has_value());
-    EXPECT_NEAR((*pixel)[0], 64, 1);
-    EXPECT_NEAR((*pixel)[1], 128, 1);
-    EXPECT_NEAR((*pixel)[2], 191, 1);
+    clear_and_present(*setup);
+    expect_the_window_shows_the_clear_colour(*window_);
 
     // The owners of the device may go first: the surface keeps its device until it goes.
     GpuSetup parts = std::move(*setup);
@@ -333,6 +345,47 @@ TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
     parts.device = nullptr;
     parts.adapter = nullptr;
     parts.surface.reset();
+    EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+}
+
+// The first 32-bit TrueColor visual of the display, if it offers one.
+std::optional<unsigned long> visual_of_depth_32(Display* display) {
+    XVisualInfo wanted{};
+    wanted.screen = DefaultScreen(display);
+    wanted.depth = 32;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* list = XGetVisualInfo(
+        display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
+    std::optional<unsigned long> id;
+    if (list != nullptr && count > 0) id = list[0].visualid;
+    if (list != nullptr) XFree(list);
+    return id;
+}
+
+// A window of a 32-bit visual, as the program makes on displays of depth 16 and 30: Mesa's
+// drivers cannot present to it opaque, so its frames are drawn offscreen and copied into it.
+TEST_F(SdlWindowTest, AWindowWhoseSurfaceCannotBeOpaqueHasItsFramesCopiedIntoIt) {
+    auto* display = static_cast<Display*>(window_->display_handle()->x11_display);
+    const std::optional<unsigned long> visual = visual_of_depth_32(display);
+    if (!visual) GTEST_SKIP() << "the display offers no 32-bit visual";
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(*visual).c_str());
+    SDL_Window* made = SDL_CreateWindow("Vantorell", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
+    ASSERT_NE(made, nullptr) << SDL_GetError();
+    window_ = std::make_shared<SdlClockWindow>(made);
+    show_window();
+
+    PhaseTimer timer = PhaseTimer::create("Startup");
+    auto setup = set_up_gpu(window_, timer);
+    ASSERT_TRUE(setup.ok()) << setup.error().text();
+    EXPECT_THAT(capture_->messages(log::Level::Info),
+                Contains("Frames are copied into the window, its own surface cannot be used: "
+                         "the surface cannot be opaque"));
+    EXPECT_EQ(setup->config.format, WGPUTextureFormat_BGRA8Unorm);
+    EXPECT_EQ(setup->config.alpha_mode, WGPUCompositeAlphaMode_Opaque);
+    clear_and_present(*setup);
+    expect_the_window_shows_the_clear_colour(*window_);
     EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
 }
 

@@ -85,5 +85,19 @@ TEST(SurfaceChoiceTest, AnEmptyListIsAnErrorNotARead) {
     EXPECT_EQ(choose_surface(formats, present, no_alpha).error(), "the surface offers no alpha mode");
 }
 
+// The graphics interface configures only opaque surfaces: a window whose visual has alpha bits
+// offers premultiplied and inherited alpha on Mesa's drivers, and nothing could be shown.
+TEST(SurfaceChoiceTest, ASurfaceThatCannotBeOpaqueIsAnError) {
+    const std::array formats = {WGPUTextureFormat_BGRA8Unorm};
+    const std::array present = {WGPUPresentMode_Fifo};
+    const std::array with_alpha = {WGPUCompositeAlphaMode_Premultiplied,
+                                   WGPUCompositeAlphaMode_Inherit};
+    EXPECT_EQ(choose_surface(formats, present, with_alpha).error(), "the surface cannot be opaque");
+    const std::array opaque_later = {WGPUCompositeAlphaMode_Inherit, WGPUCompositeAlphaMode_Opaque};
+    auto choice = choose_surface(formats, present, opaque_later);
+    ASSERT_TRUE(choice.ok());
+    EXPECT_EQ(choice->alpha_mode, WGPUCompositeAlphaMode_Inherit);
+}
+
 }  // namespace
 }  // namespace vantorell::renderer

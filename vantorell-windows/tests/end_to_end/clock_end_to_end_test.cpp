@@ -25,6 +25,7 @@
 #include "program_run.h"
 #include "temp_folder.h"
 #include "x_display.h"
+#include "x_server.h"
 
 namespace vantorell::end_to_end {
 namespace {
@@ -84,6 +85,30 @@ protected:
         return std::system(("timeout 20 " + command + " >/dev/null 2>&1").c_str()) == 0;
     }
 
+    // Looks at the window again after each drawing on the display, until it has this size and
+    // `faults` finds nothing wrong with what it shows, or 30 s have passed; what was wrong last.
+    using Faults = std::vector<std::string>;
+    static Faults shown_in(XDisplay& display, Window window, int width, int height,
+                           const std::function<Faults(const Screenshot&)>& faults) {
+        display.watch_drawing();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        Faults found;
+        do {
+            const Screenshot shot = display.screenshot(window);
+            found = faults(shot);
+            if (shot.width() != width || shot.height() != height) {
+                found.insert(found.begin(), "the window is " + std::to_string(shot.width()) +
+                                                "x" + std::to_string(shot.height()));
+            }
+            if (found.empty()) break;
+        } while (display.wait_for_drawing(deadline));
+        return found;
+    }
+    // The same for the clock at 10:08, whole and centred.
+    static Faults clock_shown_in(XDisplay& display, Window window, int width, int height) {
+        return shown_in(display, window, width, height, clock_faults_at_10_08);
+    }
+
     static constexpr const char* kFaketimeLibrary =
         "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 
@@ -97,17 +122,8 @@ TEST_F(Clock, BuiltInFaceShowsThePinnedTimeWithTheCursorHidden) {
     // 10:08:30: the hour hand at 304 degrees, the minute hand at 51.
     ProgramRun& run = start_at("10:08:30", {"/s", "--seconds", "false"});
     ASSERT_TRUE(wait_for_clock()) << log();
-    Screenshot shot = display_->screenshot();
+    EXPECT_EQ(clock_faults_at_10_08(display_->screenshot()), std::vector<std::string>{});
     EXPECT_TRUE(display_->cursor_is_hidden());
-    for (double units : {120.0, 135.0}) {
-        EXPECT_FALSE(dark(at(shot, {304, units}))) << "hour hand at " << units;
-        EXPECT_FALSE(dark(at(shot, {51, units}))) << "minute hand at " << units;
-        for (double empty : {0.0, 90.0, 150.0, 200.0, 240.0})
-            EXPECT_TRUE(dark(at(shot, {empty, units}))) << "no hand at " << empty;
-    }
-    for (double degrees : {0.0, 90.0, 180.0, 270.0})
-        EXPECT_TRUE(reddish(at(shot, {degrees, 158}))) << "ring at " << degrees;
-    EXPECT_TRUE(dark(shot.at(5, 5)));
     run.send(SIGTERM);
     EXPECT_EQ(run.wait(30s), 0);
 }
@@ -295,6 +311,119 @@ TEST_F(Clock, PreviewLivesInTheHostsWindowAndEndsWithIt) {
     EXPECT_EQ(run.wait(500ms), std::nullopt) << "input never ends a preview";
     display_->destroy(host);
     EXPECT_EQ(run.wait(30s), 0);
+}
+
+// A host that resizes its window (a settings window that the user resizes, a host that
+// follows a new screen size): the clock follows it, grown and shrunk while it loads and while
+// it shows, and is whole and centred in the host's window at each size.
+TEST_F(Clock, APreviewFollowsItsHostsSize) {
+    const Window host = display_->create_host(400, 300);
+    ProgramRun& run = start_at("10:08:30", {"/p", std::to_string(host), "--seconds", "false"});
+    ASSERT_TRUE(display_->wait_for_mapped_child(host, 60s)) << log();
+    display_->resize(host, 800, 600);
+    display_->resize(host, 240, 180);
+    const bool while_loading = read_file(log_path()).find(kFirstFrame) == std::string::npos;
+    ASSERT_TRUE(wait_for_clock()) << log();
+    EXPECT_TRUE(while_loading) << "the first frame came before the host's window changed";
+    const std::pair<int, int> sizes[] = {{240, 180}, {800, 600}, {320, 240}, {1000, 640}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        display_->resize(host, width, height);
+        EXPECT_EQ(clock_shown_in(*display_, host, width, height), std::vector<std::string>{});
+    }
+    display_->destroy(host);
+    EXPECT_EQ(run.wait(30s), 0);
+}
+
+// Without a GPU the message screen shows in the preview, and is laid out again for each new
+// size of the host: its logo stands centred above the middle of the host's window.
+TEST_F(Clock, TheMessageScreenInAPreviewFollowsItsHostsSize) {
+    const Window host = display_->create_host(400, 300);
+    ProgramRun& run = start({"/p", std::to_string(host)},
+                            {{"VK_ICD_FILENAMES", "/nonexistent/icd.json"},
+                             {"VK_DRIVER_FILES", "/nonexistent/icd.json"}});
+    ASSERT_TRUE(run.wait_for_text(log_path(), kFirstFrame, 60s)) << log();
+    const auto logo_centred = [](const Screenshot& shot) {
+        // The logo, a fifth of the shorter side, has its bottom edge on the middle line.
+        const int side = std::min(shot.width(), shot.height()) / 5;
+        Faults faults;
+        if (dark(shot.at(shot.width() / 2, shot.height() / 2 - side / 2))) {
+            faults.push_back("no logo");
+        }
+        for (const auto& [x, y] :
+             {std::pair{5, 5}, std::pair{shot.width() / 4, shot.height() / 4}}) {
+            if (!dark(shot.at(x, y))) {
+                faults.push_back("lit at " + std::to_string(x) + ", " + std::to_string(y));
+            }
+        }
+        return faults;
+    };
+    EXPECT_EQ(shown_in(*display_, host, 400, 300, logo_centred), Faults{});
+    display_->resize(host, 800, 600);
+    EXPECT_EQ(shown_in(*display_, host, 800, 600, logo_centred), Faults{});
+    display_->destroy(host);
+    EXPECT_EQ(run.wait(30s), 0);
+    EXPECT_NE(read_file(log_path()).find("No GPU, showing a message instead of the clock: "),
+              std::string::npos);
+}
+
+// Displays of depth 16 and 30, as some virtual machines and remote desktops run, offer no
+// visual of their own depth that the GPU draws into: the clock's windows are made with a
+// 32-bit one that they offer, and the clock shows, full screen and in a preview. At depth 24
+// the windows keep the visuals they always had, of the display's own depth.
+TEST_F(Clock, ShowsOnDisplaysOfDepth16And30AsAtDepth24) {
+    for (const int depth : {16, 30, 24}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const auto server = XServer::start("800x600x" + std::to_string(depth));
+        ASSERT_TRUE(server);
+        std::optional<XDisplay> display = XDisplay::open(server->display().c_str());
+        ASSERT_TRUE(display);
+        const EnvChanges on_server = {{"DISPLAY", server->display()}};
+        const int window_depth = depth == 24 ? 24 : 32;
+
+        ProgramRun& screen = start_at("10:08:30", {"/s", "--seconds", "false"}, on_server);
+        const std::optional<Window> window = display->wait_for_window_made("Vantorell", 60s);
+        ASSERT_TRUE(window) << log();
+        EXPECT_EQ(display->depth_of(*window), window_depth);
+        EXPECT_EQ(clock_shown_in(*display, display->root(), 800, 600), std::vector<std::string>{})
+            << log();
+        screen.send(SIGTERM);
+        EXPECT_EQ(screen.wait(30s), 0);
+        EXPECT_EQ(read_file(log_path()).find("No GPU"), std::string::npos) << log();
+
+        const Window host = display->create_host(400, 300);
+        ProgramRun& preview =
+            start_at("10:08:30", {"/p", std::to_string(host), "--seconds", "false"}, on_server);
+        const std::optional<Window> child = display->wait_for_mapped_child(host, 60s);
+        ASSERT_TRUE(child) << log();
+        EXPECT_EQ(display->depth_of(*child), window_depth);
+        if (depth == 24) {
+            EXPECT_EQ(display->visual_of(*child), display->visual_of(host));
+        }
+        EXPECT_EQ(clock_shown_in(*display, host, 400, 300), std::vector<std::string>{}) << log();
+        display->destroy(host);
+        EXPECT_EQ(preview.wait(30s), 0);
+        // The display's connection goes before its server.
+        display.reset();
+    }
+}
+
+// A display that offers no 24- or 32-bit TrueColor visual (depth 8) keeps its default one,
+// which neither the GPU nor the message screen draws into: the run ends at once.
+TEST_F(Clock, OnADisplayOfDepth8TheRunEndsAtOnce) {
+    const auto server = XServer::start("800x600x8");
+    ASSERT_TRUE(server);
+    ProgramRun& run = start({"/s"}, {{"DISPLAY", server->display()}});
+    EXPECT_EQ(run.wait(60s), 0);
+    const std::string written = read_file(log_path());
+    EXPECT_NE(written.find("No GPU, showing a message instead of the clock: Failed to create "
+                           "surface: the surface offers no texture format"),
+              std::string::npos)
+        << log();
+    EXPECT_NE(written.find("Renderer creation failed: Failed to create the drawing surface: "
+                           "Unknown window pixel format"),
+              std::string::npos)
+        << log();
 }
 
 // Another client may destroy the clock's window, before it is shown (SDL would then wait for

@@ -1,4 +1,4 @@
-// The real program's message screen on a display of 16 bits per pixel, as some virtual
+// The real program's message screen on displays of 16 and 30 bits per pixel, as some virtual
 // machines and remote desktops run: the picture still reaches the screen.
 
 #include <gtest/gtest.h>
@@ -44,7 +44,6 @@ int count(const Screenshot& shot, int top, int bottom, Test test) {
 class MessageScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!server_) GTEST_SKIP() << "Xvfb cannot start";
         folder_.emplace("vantorell-message");
         root_ = folder_->path();
         std::filesystem::create_directory(root_ / "config");
@@ -58,42 +57,51 @@ protected:
         return read_file(log_path()) + "\nstandard error:\n" + read_file(root_ / "stderr");
     }
 
-    std::unique_ptr<XServer> server_ = XServer::start("800x600x16");
     std::optional<TempFolder> folder_;
     std::filesystem::path root_;
 };
 
-TEST_F(MessageScreen, ShowsOnASixteenBitDisplay) {
-    auto display = XDisplay::open(server_->display().c_str());
-    ASSERT_TRUE(display.has_value());
-    // No Vulkan driver: the message screen instead of the clock.
-    ProgramRun run({"/s"}, {{"DISPLAY", server_->display()},
-                            {"XDG_CONFIG_HOME", (root_ / "config").string()},
-                            {"VANTORELL_LOG_FILE", log_path().string()},
-                            {"VANTORELL_LOG", "warn,vantorell_core::view=info"},
-                            {"VANTORELL_LOG_STYLE", "never"},
-                            {"VK_ICD_FILENAMES", "/nonexistent/icd.json"},
-                            {"VK_DRIVER_FILES", "/nonexistent/icd.json"}},
-                   root_ / "stderr");
-    ASSERT_TRUE(run.wait_for_text(log_path(), "First frame rendered", 30s)) << log();
-    // The first frame may come before the window is mapped; the next tick draws again.
-    std::this_thread::sleep_for(1500ms);
-    const Screenshot shot = display->screenshot();
-    run.send(SIGTERM);
-    EXPECT_EQ(run.wait(30s), 0);
+// At depth 30 the window is made with a 32-bit visual the display offers: SDL has no pixel
+// format for the default one, and the run used to end at once, showing nothing.
+TEST_F(MessageScreen, ShowsOnDisplaysOfDepth16And30) {
+    for (const char* depth : {"16", "30"}) {
+        SCOPED_TRACE(std::string("depth ") + depth);
+        const auto server = XServer::start(std::string("800x600x") + depth);
+        ASSERT_TRUE(server) << "Xvfb cannot start";
+        std::optional<XDisplay> display = XDisplay::open(server->display().c_str());
+        ASSERT_TRUE(display.has_value());
+        std::filesystem::remove(log_path());
+        // No Vulkan driver: the message screen instead of the clock.
+        ProgramRun run({"/s"}, {{"DISPLAY", server->display()},
+                                {"XDG_CONFIG_HOME", (root_ / "config").string()},
+                                {"VANTORELL_LOG_FILE", log_path().string()},
+                                {"VANTORELL_LOG", "warn,vantorell_core::view=info"},
+                                {"VANTORELL_LOG_STYLE", "never"},
+                                {"VK_ICD_FILENAMES", "/nonexistent/icd.json"},
+                                {"VK_DRIVER_FILES", "/nonexistent/icd.json"}},
+                       root_ / "stderr");
+        ASSERT_TRUE(run.wait_for_text(log_path(), "First frame rendered", 30s)) << log();
+        // The first frame may come before the window is mapped; the next tick draws again.
+        std::this_thread::sleep_for(1500ms);
+        const Screenshot shot = display->screenshot();
+        run.send(SIGTERM);
+        EXPECT_EQ(run.wait(30s), 0);
 
-    EXPECT_NE(log().find("No GPU, showing a message instead of the clock: "), std::string::npos)
-        << log();
-    EXPECT_EQ(log().find("Could not show the message"), std::string::npos) << log();
-    // 800 x 600: the logo fills (340, 180) to (460, 300), the title's baseline is at 342, the
-    // lines' at 377 and 397; black everywhere else.
-    EXPECT_EQ(count(shot, 0, 175, black), 800 * 175);
-    EXPECT_FALSE(black(shot.at(400, 240))) << "the logo";
-    EXPECT_GT(count(shot, 328, 344, [](Pixel p) { return grey_of_at_least(p, 200); }), 100)
-        << "the title";
-    EXPECT_GT(count(shot, 366, 400, [](Pixel p) { return grey_of_at_least(p, 130); }), 100)
-        << "the lines";
-    EXPECT_EQ(count(shot, 405, 600, black), 800 * 195);
+        EXPECT_NE(log().find("No GPU, showing a message instead of the clock: "),
+                  std::string::npos)
+            << log();
+        EXPECT_EQ(log().find("Could not show the message"), std::string::npos) << log();
+        // 800 x 600: the logo fills (340, 180) to (460, 300), the title's baseline is at 342,
+        // the lines' at 377 and 397; black everywhere else.
+        EXPECT_EQ(count(shot, 0, 175, black), 800 * 175);
+        EXPECT_FALSE(black(shot.at(400, 240))) << "the logo";
+        EXPECT_GT(count(shot, 328, 344, [](Pixel p) { return grey_of_at_least(p, 200); }), 100)
+            << "the title";
+        EXPECT_GT(count(shot, 366, 400, [](Pixel p) { return grey_of_at_least(p, 130); }), 100)
+            << "the lines";
+        EXPECT_EQ(count(shot, 405, 600, black), 800 * 195);
+        display.reset();  // before its server
+    }
 }
 
 }  // namespace

@@ -62,16 +62,19 @@ XDisplay::~XDisplay() {
 int XDisplay::width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
 int XDisplay::height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
 
-Screenshot XDisplay::screenshot() const {
+Screenshot XDisplay::screenshot() const { return screenshot(DefaultRootWindow(display_)); }
+
+Screenshot XDisplay::screenshot(Window window) const {
     Screenshot shot;
-    shot.width_ = width();
-    shot.height_ = height();
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0,
-                              static_cast<unsigned>(shot.width_),
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return shot;
+    shot.width_ = attributes.width;
+    shot.height_ = attributes.height;
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(shot.width_),
                               static_cast<unsigned>(shot.height_), AllPlanes, ZPixmap);
     shot.pixels_.resize(static_cast<std::size_t>(shot.width_ * shot.height_));
     if (!image) return shot;
-    const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+    const Visual* visual = attributes.visual;
     for (int y = 0; y < shot.height_; ++y) {
         for (int x = 0; x < shot.width_; ++x) {
             unsigned long value = XGetPixel(image, x, y);
@@ -126,6 +129,23 @@ Window XDisplay::create_host(int width, int height) {
 void XDisplay::destroy(Window window) {
     XDestroyWindow(display_, window);
     XSync(display_, False);
+}
+
+void XDisplay::resize(Window window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+std::optional<VisualID> XDisplay::visual_of(Window window) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
+    return XVisualIDFromVisual(attributes.visual);
+}
+
+std::optional<int> XDisplay::depth_of(Window window) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
+    return attributes.depth;
 }
 
 void XDisplay::watch_drawing() {

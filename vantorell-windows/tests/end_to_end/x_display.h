@@ -53,6 +53,8 @@ public:
     ~XDisplay();
 
     Screenshot screenshot() const;
+    // What the window shows (its children included), read through its own visual.
+    Screenshot screenshot(Window window) const;
     // One pixel of the screen: read in far less time than a screenshot, at a known instant.
     Pixel pixel_at(int x, int y) const;
     // The screen as `xwd -root` composes it, window by window through each one's colormap,
@@ -60,6 +62,7 @@ public:
     std::optional<Screenshot> xwd_screenshot() const;
     int width() const;
     int height() const;
+    Window root() const { return DefaultRootWindow(display_); }
 
     // From now on, notes anything drawn anywhere on the screen.
     void watch_drawing();
@@ -70,6 +73,10 @@ public:
     // A mapped top-level window of this size, as a host's preview area.
     Window create_host(int width, int height);
     void destroy(Window window);
+    void resize(Window window, int width, int height);
+    // The visual a window was made with, and its depth.
+    std::optional<VisualID> visual_of(Window window) const;
+    std::optional<int> depth_of(Window window) const;
     // The first child of window that is mapped, waiting for it until the deadline.
     std::optional<Window> wait_for_mapped_child(Window window, std::chrono::milliseconds timeout);
     // Where a viewable top-level window with this title stands, waiting for it until the

@@ -8,7 +8,25 @@
 
 #include "renderer/webgpu/strings.h"
 
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer's runtime has them; GCC's header does not declare them.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace vantorell::gpu {
+
+UncheckedDriverMemory::UncheckedDriverMemory() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_ignore_thread_begin();
+#endif
+}
+
+UncheckedDriverMemory::~UncheckedDriverMemory() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_ignore_thread_end();
+#endif
+}
 
 namespace {
 

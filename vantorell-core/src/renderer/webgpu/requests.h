@@ -28,12 +28,27 @@ Result<void> wait_for_queue(const Instance& instance, const Queue& queue);
 // Maps the first `size` bytes of a buffer made with MapRead; the caller unmaps it.
 Result<const void*> map_for_reading(const Instance& instance, const Buffer& buffer, std::size_t size);
 
+// While it lives, the thread sanitizer does not check this thread's reads and writes. What the
+// driver wrote into a mapped buffer was handed over by the wait for the mapping, which the
+// sanitizer cannot see (the driver is not instrumented): every read of it would be a report
+// to suppress, and suppressing a whole frame's worth takes the sanitizer minutes.
+class UncheckedDriverMemory {
+public:
+    UncheckedDriverMemory();
+    ~UncheckedDriverMemory();
+    UncheckedDriverMemory(const UncheckedDriverMemory&) = delete;
+    UncheckedDriverMemory& operator=(const UncheckedDriverMemory&) = delete;
+};
+
 // Maps a buffer for reading, calls `read` with its bytes, unmaps it.
 template <class Read>
 Result<void> read_mapped(const Instance& instance, const Buffer& buffer, std::size_t size, Read&& read) {
     auto mapped = map_for_reading(instance, buffer, size);
     if (!mapped.ok()) return std::move(mapped).take_error();
-    read(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(*mapped), size));
+    {
+        const UncheckedDriverMemory unchecked;
+        read(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(*mapped), size));
+    }
     wgpuBufferUnmap(buffer.get());
     return {};
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-// Catches X protocol errors while the graphics interface looks at a native window: Xlib's
-// default handler ends the process on an error such as BadWindow.
+// Catches X protocol errors while a window that another client may have destroyed is looked
+// at (by the graphics interface, or by the window code): Xlib's default handler ends the
+// process on an error such as BadWindow.
 
 #include <optional>
 #include <string>
 
-namespace vantorell::renderer {
+namespace vantorell {
 
 class X11ErrorTrap {
 public:
@@ -25,4 +26,4 @@ private:
     void* previous_handler_;
 };
 
-}  // namespace vantorell::renderer
+}  // namespace vantorell

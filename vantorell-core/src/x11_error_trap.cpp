@@ -1,4 +1,4 @@
-#include "renderer/x11_error_trap.h"
+#include "x11_error_trap.h"
 
 #include <mutex>
 
@@ -6,7 +6,7 @@
 
 #include <X11/Xlib.h>
 
-namespace vantorell::renderer {
+namespace vantorell {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::optional<std::string> X11ErrorTrap::first_error() {
     return caught_error;
 }
 
-}  // namespace vantorell::renderer
+}  // namespace vantorell
