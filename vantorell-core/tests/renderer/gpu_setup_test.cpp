@@ -325,12 +325,15 @@ TEST_F(SdlWindowTest, SetUpConfiguresTheSurfaceWhichClearsAndPresents) {
     ASSERT_TRUE(setup.ok()) << setup.error().text();
 
     EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("GPU adapter: ")));
-    EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("Startup: WebGPU initialisation took ")));
-    EXPECT_THAT(capture_->messages(log::Level::Info), Contains(StartsWith("Startup: pipeline creation took ")));
+    EXPECT_THAT(capture_->messages(log::Level::Info),
+                Contains(StartsWith("Startup: WebGPU initialisation took ")));
+    EXPECT_THAT(capture_->messages(log::Level::Info),
+                Contains(StartsWith("Startup: pipeline creation took ")));
     EXPECT_THAT(capture_->messages(log::Level::Debug), Contains("Creating render pipeline..."));
     EXPECT_THAT(capture_->messages(log::Level::Info),
                 Not(Contains(StartsWith("Frames are copied"))));
-    EXPECT_FALSE(gpu::is_srgb(setup->config.format)) << gpu::texture_format_name(setup->config.format);
+    EXPECT_FALSE(gpu::is_srgb(setup->config.format))
+        << gpu::texture_format_name(setup->config.format);
     EXPECT_EQ(setup->config.width, 64u);
     EXPECT_EQ(setup->config.height, 48u);
     ASSERT_TRUE(setup->pipelines);

@@ -26,7 +26,8 @@ Result<Device> request_device(const Instance& instance, const Adapter& adapter,
 Result<void> wait_for_queue(const Instance& instance, const Queue& queue);
 
 // Maps the first `size` bytes of a buffer made with MapRead; the caller unmaps it.
-Result<const void*> map_for_reading(const Instance& instance, const Buffer& buffer, std::size_t size);
+Result<const void*> map_for_reading(const Instance& instance, const Buffer& buffer,
+                                    std::size_t size);
 
 // While it lives, the thread sanitizer does not check this thread's reads and writes. What the
 // driver wrote into a mapped buffer was handed over by the wait for the mapping, which the
@@ -42,7 +43,8 @@ public:
 
 // Maps a buffer for reading, calls `read` with its bytes, unmaps it.
 template <class Read>
-Result<void> read_mapped(const Instance& instance, const Buffer& buffer, std::size_t size, Read&& read) {
+Result<void> read_mapped(const Instance& instance, const Buffer& buffer, std::size_t size,
+                         Read&& read) {
     auto mapped = map_for_reading(instance, buffer, size);
     if (!mapped.ok()) return std::move(mapped).take_error();
     {
